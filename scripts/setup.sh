@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quorin needs.
+# Safe to run again: apt-get skips what is already there, and the package index is
+# refreshed only when a package is actually missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang
+  # Qt 6 (Debian 12 ships 6.4)
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-svg-dev libqt6svg6 qt6-5compat-dev libgl-dev libegl-dev
+  qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-window
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-shapes qml6-module-qtqml-models
+  qt6-qpa-plugins
+  # libraries
+  libmpv-dev nlohmann-json3-dev libcpp-httplib-dev liblitehtml-dev libgumbo-dev libbenchmark-dev
+  libasound2-dev libssl-dev
+  # fonts
+  fonts-noto-cjk fonts-dseg fontconfig
+  # running under a virtual display, media and art generation
+  xvfb xauth x11-utils ffmpeg imagemagick
+)
+
+# The TeX bundle is built with npm. Some machines carry a Node.js that bundles npm and
+# conflicts with Debian's npm package, so Debian's is installed only when npm is absent.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    id: win
+    visible: true
+    width: 640
+    height: 300
+    title: "Quorin双师"
+    color: "#26312F"
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 80
+        spacing: 28
+        Text {
+            width: parent.width
+            text: fatalMessage
+            color: "white"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: 18
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 164; height: 42; radius: 21
+            color: "#FF3854"
+            Text { anchors.centerIn: parent; text: "退出"; color: "white"; font.family: "HARMONYOS_REGULAR"; font.pixelSize: 18 }
+            MouseArea { anchors.fill: parent; onClicked: Qt.quit() }
+        }
+    }
+}

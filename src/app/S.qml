@@ -1,0 +1,21 @@
+pragma Singleton
+import QtQuick
+
+// Design-surface helpers for bindings: S.w(110), S.h(40), S.fs(26), S.r(16).
+// Reading the factors here (not in C++) lets every binding follow window resizes.
+QtObject {
+    // `designScale` is the C++ DesignScale, given to the engine's root context.
+    readonly property real wf: designScale.wf
+    readonly property real hf: designScale.hf
+    readonly property real fsf: designScale.fsf
+    readonly property real rf: designScale.rf
+    function w(v) { return v * wf }
+    function h(v) { return v * hf }
+    function fs(v) { return v * fsf }
+    function r(v) { return v * rf }
+
+    readonly property color accent: "#FF3854"
+    readonly property color cyan: "#43F6D5"
+    readonly property string regular: "HARMONYOS_REGULAR"
+    readonly property string bold: "HARMONYOS_BOLD"
+}

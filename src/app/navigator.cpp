@@ -1,0 +1,356 @@
+#include "app/navigator.h"
+
+#include <QDebug>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+void appendText(const OrderedJson &value, QString &out)
+{
+    switch (value.type()) {
+    case OrderedJson::value_t::object: {
+        out += QLatin1Char('{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            out += QString::fromStdString(it.key());
+            out += QStringLiteral(": ");
+            appendText(it.value(), out);
+        }
+        out += QLatin1Char('}');
+        break;
+    }
+    case OrderedJson::value_t::array: {
+        out += QLatin1Char('[');
+        bool first = true;
+        for (const auto &item : value) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            appendText(item, out);
+        }
+        out += QLatin1Char(']');
+        break;
+    }
+    case OrderedJson::value_t::string:
+        out += QString::fromStdString(value.get<std::string>());
+        break;
+    case OrderedJson::value_t::boolean:
+        out += value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case OrderedJson::value_t::number_integer:
+        out += QString::number(value.get<qint64>());
+        break;
+    case OrderedJson::value_t::number_unsigned:
+        out += QString::number(value.get<quint64>());
+        break;
+    case OrderedJson::value_t::number_float: {
+        const double d = value.get<double>();
+        if (std::isnan(d)) {
+            out += QStringLiteral("NaN");
+        } else if (std::isinf(d)) {
+            out += d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        } else {
+            char buf[64];
+            auto res = std::to_chars(buf, buf + sizeof buf, d);
+            QString text = QString::fromLatin1(buf, int(res.ptr - buf));
+            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+                text += QStringLiteral(".0");
+            out += text;
+        }
+        break;
+    }
+    default:
+        out += QStringLiteral("null");
+        break;
+    }
+}
+
+} // namespace
+
+QString routeArgumentsText(const OrderedJson &value)
+{
+    QString out;
+    appendText(value, out);
+    return out;
+}
+
+QVariant jsonToVariant(const OrderedJson &value)
+{
+    switch (value.type()) {
+    case OrderedJson::value_t::object: {
+        QVariantMap map;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), jsonToVariant(it.value()));
+        return map;
+    }
+    case OrderedJson::value_t::array: {
+        QVariantList list;
+        for (const auto &item : value)
+            list << jsonToVariant(item);
+        return list;
+    }
+    case OrderedJson::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case OrderedJson::value_t::boolean:
+        return value.get<bool>();
+    case OrderedJson::value_t::number_integer:
+        return QVariant::fromValue<qint64>(value.get<qint64>());
+    case OrderedJson::value_t::number_unsigned:
+        return QVariant::fromValue<quint64>(value.get<quint64>());
+    case OrderedJson::value_t::number_float:
+        return value.get<double>();
+    default:
+        return {};
+    }
+}
+
+OrderedJson variantToJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        OrderedJson obj = OrderedJson::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            obj[it.key().toStdString()] = variantToJson(it.value());
+        return obj;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        OrderedJson arr = OrderedJson::array();
+        for (const QVariant &item : value.toList())
+            arr.push_back(variantToJson(item));
+        return arr;
+    }
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // QML hands whole numbers over as doubles; keep them integers.
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return qint64(d);
+        return d;
+    }
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    default:
+        if (!value.isValid() || value.isNull())
+            return nullptr;
+        return value.toString().toStdString();
+    }
+}
+
+Navigator::Navigator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Navigator *Navigator::instance()
+{
+    static Navigator *navigator = new Navigator;
+    return navigator;
+}
+
+QUrl Navigator::viewFor(const QString &name)
+{
+    if (name == QLatin1String("/"))
+        return QUrl(QStringLiteral("qrc:/qml/app/EmptyPage.qml"));
+    if (name == QLatin1String("login"))
+        return QUrl(QStringLiteral("qrc:/qml/pages/login/LoginPage.qml"));
+    if (name == QLatin1String("home"))
+        return QUrl(QStringLiteral("qrc:/qml/pages/home/HomePage.qml"));
+    if (name == QLatin1String("video"))
+        return QUrl(QStringLiteral("qrc:/qml/pages/video/VideoPage.qml"));
+    return {};
+}
+
+bool Navigator::isKnownRoute(const QString &name)
+{
+    return !viewFor(name).isEmpty();
+}
+
+void Navigator::addObserver(NavigatorObserver *observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void Navigator::removeObserver(NavigatorObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+std::shared_ptr<Route> Navigator::makeRoute(const QString &name, const OrderedJson &arguments)
+{
+    auto route = std::make_shared<Route>();
+    route->id = m_nextId++;
+    route->name = name;
+    route->arguments = arguments;
+    route->view = viewFor(name);
+    return route;
+}
+
+quint64 Navigator::pushNamed(const QString &name, const OrderedJson &arguments)
+{
+    if (!isKnownRoute(name)) {
+        qWarning().noquote() << "unknown route" << name;
+        return 0;
+    }
+    auto route = makeRoute(name, arguments);
+    const std::shared_ptr<Route> below = m_stack.empty() ? nullptr : m_stack.back();
+    m_stack.push_back(route);
+    emit routeShown(route->id, route->view, false, nullptr, false);
+    for (auto *o : std::vector(m_observers))
+        o->didPush(route.get(), below.get());
+    for (auto *o : std::vector(m_observers))
+        o->didChangeTop(route.get(), below.get());
+    emit topChanged();
+    return route->id;
+}
+
+void Navigator::pushNamedFromView(const QString &name, const QVariantMap &arguments)
+{
+    pushNamed(name, arguments.isEmpty() ? OrderedJson(nullptr) : variantToJson(arguments));
+}
+
+quint64 Navigator::replaceAll(const QString &name, const OrderedJson &arguments)
+{
+    if (!isKnownRoute(name)) {
+        qWarning().noquote() << "unknown route" << name;
+        return 0;
+    }
+    auto route = makeRoute(name, arguments);
+    std::vector<std::shared_ptr<Route>> old;
+    old.swap(m_stack);
+    const std::shared_ptr<Route> previousTop = old.empty() ? nullptr : old.back();
+    m_stack.push_back(route);
+    emit routeShown(route->id, route->view, false, nullptr, true);
+    for (auto *o : std::vector(m_observers))
+        o->didPush(route.get(), previousTop.get());
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        const Route *below = (it + 1) != old.rend() ? (it + 1)->get() : nullptr;
+        for (auto *o : std::vector(m_observers))
+            o->didRemove(it->get(), below);
+    }
+    for (auto *o : std::vector(m_observers))
+        o->didChangeTop(route.get(), previousTop.get());
+    emit topChanged();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        finishRemoval(*it);
+    return route->id;
+}
+
+quint64 Navigator::pushDialog(QObject *dialog, const QUrl &view, std::function<void()> onRemoved)
+{
+    auto route = std::make_shared<Route>();
+    route->id = m_nextId++;
+    route->view = view;
+    route->dialog = dialog;
+    route->onRemoved = std::move(onRemoved);
+    const std::shared_ptr<Route> below = m_stack.empty() ? nullptr : m_stack.back();
+    m_stack.push_back(route);
+    emit routeShown(route->id, route->view, true, dialog, false);
+    for (auto *o : std::vector(m_observers))
+        o->didPush(route.get(), below.get());
+    for (auto *o : std::vector(m_observers))
+        o->didChangeTop(route.get(), below.get());
+    emit topChanged();
+    return route->id;
+}
+
+bool Navigator::pop()
+{
+    if (m_stack.size() <= 1)
+        return false;
+    return removeRoute(m_stack.back()->id);
+}
+
+bool Navigator::removeRoute(quint64 id)
+{
+    auto it = std::find_if(m_stack.begin(), m_stack.end(), [id](const auto &r) { return r->id == id; });
+    if (it == m_stack.end())
+        return false;
+    const bool wasTop = (it + 1) == m_stack.end();
+    std::shared_ptr<Route> route = *it;
+    it = m_stack.erase(it);
+    const Route *below = it == m_stack.begin() ? nullptr : (it - 1)->get();
+    if (wasTop) {
+        for (auto *o : std::vector(m_observers))
+            o->didPop(route.get(), below);
+        for (auto *o : std::vector(m_observers))
+            o->didChangeTop(below, route.get());
+        emit topChanged();
+    } else {
+        for (auto *o : std::vector(m_observers))
+            o->didRemove(route.get(), below);
+    }
+    finishRemoval(route);
+    return true;
+}
+
+void Navigator::finishRemoval(const std::shared_ptr<Route> &route)
+{
+    emit routeHidden(route->id, route->isDialog());
+    if (route->onRemoved) {
+        auto fn = std::move(route->onRemoved);
+        route->onRemoved = nullptr;
+        fn();
+    }
+}
+
+bool Navigator::contains(quint64 id) const
+{
+    return route(id) != nullptr;
+}
+
+const Route *Navigator::top() const
+{
+    return m_stack.empty() ? nullptr : m_stack.back().get();
+}
+
+const Route *Navigator::route(quint64 id) const
+{
+    for (const auto &r : m_stack) {
+        if (r->id == id)
+            return r.get();
+    }
+    return nullptr;
+}
+
+QString Navigator::topName() const
+{
+    return m_stack.empty() ? QString() : m_stack.back()->nameOrEmpty();
+}
+
+QVariantMap Navigator::argumentsFor(quint64 routeId) const
+{
+    return jsonToVariant(jsonArgumentsFor(routeId)).toMap();
+}
+
+OrderedJson Navigator::jsonArgumentsFor(quint64 routeId) const
+{
+    const Route *r = route(routeId);
+    return r ? r->arguments : OrderedJson(nullptr);
+}
+
+void Navigator::reset()
+{
+    auto old = std::move(m_stack);
+    m_stack.clear();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        finishRemoval(*it);
+    emit topChanged();
+}

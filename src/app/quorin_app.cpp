@@ -1,0 +1,184 @@
+#include "app/quorin_app.h"
+
+#include "app/curves.h"
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/loading_overlay.h"
+#include "app/navigator.h"
+#include "components/custom_dialog.h"
+#include "components/toast.h"
+#include "utils/scheduler.h"
+#include "utils/storage_service.h"
+
+#if __has_include("app/app_fonts.h")
+#include "app/app_fonts.h"
+#define QUORIN_HAVE_APP_FONTS 1
+#endif
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <clocale>
+#include <stdexcept>
+
+namespace {
+
+template<typename T>
+void registerSingleton(const char *name, T *object)
+{
+    qmlRegisterSingletonInstance<T>("Quorin", 1, 0, name, object);
+}
+
+} // namespace
+
+QuorinApp::QuorinApp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QuorinApp::~QuorinApp()
+{
+    InstanceRegistry::instance()->clear();
+    Navigator::instance()->reset();
+}
+
+void QuorinApp::prepareProcess()
+{
+    // The video player renders through OpenGL inside the scene graph; this has to be decided
+    // before the first window exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void QuorinApp::registerQmlTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerSingleton("DesignScale", DesignScale::instance());
+    registerSingleton("Navigator", Navigator::instance());
+    registerSingleton("Registry", InstanceRegistry::instance());
+    registerSingleton("Loading", LoadingOverlay::instance());
+    registerSingleton("Toasts", ToastModel::instance());
+    static Curves curves;
+    registerSingleton("Curves", &curves);
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/app/S.qml")), "Quorin", 1, 0, "S");
+    qmlRegisterUncreatableType<CustomDialog>("Quorin", 1, 0, "CustomDialogModel", QStringLiteral("opened from C++"));
+}
+
+bool QuorinApp::start()
+{
+    // Window preparation: a failure here is not fatal; the window then keeps Qt's defaults.
+    try {
+        m_windowServiceReady = prepareWindow();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Window manager initialization failed (not critical on mobile): " + QString::fromUtf8(e.what());
+    }
+
+    // A desktop has no immersive system UI mode; nothing to ask for.
+
+    switch (StorageService::init()) {
+    case StorageService::InitResult::Ok:
+        break;
+    case StorageService::InitResult::NotWritable:
+    case StorageService::InitResult::Unreadable:
+        showFatal(QStringLiteral("无法打开本机设置文件：\n%1\n\n请确认该文件夹存在且可以写入，然后重新打开 Quorin双师。")
+                      .arg(StorageService::filePath()));
+        return false;
+    }
+
+    // The video player parses numbers with the C locale whatever the system language is.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // Desktop windows have no orientation to lock: landscape is the only way they are shown.
+    return loadRootView();
+}
+
+bool QuorinApp::prepareWindow()
+{
+    if (!QGuiApplication::primaryScreen())
+        throw std::runtime_error("no screen is available");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+#ifdef QUORIN_HAVE_APP_FONTS
+    AppFonts::install();
+#endif
+    return true;
+}
+
+bool QuorinApp::loadRootView()
+{
+    registerQmlTypes();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
+    m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
+    if (m_engine->rootObjects().isEmpty()) {
+        showFatal(QStringLiteral("界面加载失败，请重新安装 Quorin双师。"));
+        return false;
+    }
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    if (!m_window) {
+        showFatal(QStringLiteral("界面加载失败，请重新安装 Quorin双师。"));
+        return false;
+    }
+    connect(m_window, &QQuickWindow::frameSwapped, this, &QuorinApp::firstFrameDrawn, Qt::SingleShotConnection);
+    auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
+    connect(m_window, &QWindow::widthChanged, this, syncScale);
+    connect(m_window, &QWindow::heightChanged, this, syncScale);
+
+    Navigator::instance()->pushNamed(QStringLiteral("login"));
+
+    if (m_windowServiceReady)
+        applyWindowOptions();
+    else
+        m_window->show();
+    syncScale();
+    return true;
+}
+
+void QuorinApp::applyWindowOptions()
+{
+    QQuickWindow *w = m_window;
+    w->setTitle(QString::fromUtf8(kTitle));
+    // Normal title bar with minimise and close; the maximise button is left out on purpose.
+    w->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    w->resize(1920, 1080);
+    if (QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        w->setPosition(avail.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    w->show();
+    w->requestActivate();
+    w->showMaximized();
+    // Without a window manager (kiosk sessions, virtual displays) nobody honours the
+    // maximise request; fill the screen ourselves so the layout still fits it.
+    QPointer<QQuickWindow> guard(w);
+    Scheduler::instance()->singleShot(300, w, [guard]() {
+        if (!guard || guard->visibility() == QWindow::FullScreen)
+            return;
+        QScreen *screen = guard->screen();
+        if (!screen)
+            return;
+        const QRect avail = screen->availableGeometry();
+        if (guard->geometry().width() > avail.width() || guard->geometry().height() > avail.height()
+            || (guard->windowStates() & Qt::WindowMaximized && guard->geometry() != avail
+                && guard->frameGeometry() == guard->geometry()))
+            guard->setGeometry(avail);
+    });
+}
+
+void QuorinApp::showFatal(const QString &message)
+{
+    qCritical().noquote() << message;
+    registerQmlTypes();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->rootContext()->setContextProperty(QStringLiteral("fatalMessage"), message);
+    m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/FatalWindow.qml")));
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Quorin 1.0
+
+// One toast: springs in over the first second, fades out over the last one. It takes no
+// input, so taps reach the page below.
+Item {
+    id: root
+    height: boxHeight
+    enabled: false
+
+    property real t: 0
+    NumberAnimation on t { from: 0; to: 1; duration: 4000; running: true }
+
+    Item {
+        id: body
+        objectName: "toastBody"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: boxWidth
+        height: boxHeight
+        scale: Curves.elasticOut(Curves.interval(root.t, 0, 0.25), 0.4)
+        opacity: 1 - Curves.easeOut(Curves.interval(root.t, 0.75, 1))
+
+        Image {
+            anchors.fill: parent
+            visible: hasBgImage
+            source: hasBgImage ? background : ""
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: !hasBgImage
+            color: "#80000000"
+            radius: S.r(14)
+        }
+        Text {
+            anchors.centerIn: parent
+            width: parent.width - 16
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: message
+            color: "white"
+            font.family: "HarmonyOS Sans Bold"
+            font.weight: Font.Bold
+            font.pixelSize: 16
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Where the program finds its service, video hosts, site and network-check host.
+//
+// Read from quorin.ini (first of: $QUORIN_INI, beside the executable, the per-user config
+// folder's Quorin/quorin.ini), then overridden by command-line flags.
+struct AppConfig
+{
+    // Placeholders under the reserved .invalid domain: they never resolve, so an
+    // unconfigured installation fails cleanly with the usual network messages.
+    QString serviceUrl = QStringLiteral("https://service.quorin.invalid");
+    QString hdVideoHost = QStringLiteral("https://hd-video.quorin.invalid");
+    QString sdVideoHost = QStringLiteral("https://sd-video.quorin.invalid");
+    QString siteUrl = QStringLiteral("https://site.quorin.invalid");
+    QString networkCheckHost = QStringLiteral("service.quorin.invalid");
+
+    // The service endpoint: service URL + "/veltrano/f.php".
+    QString endpoint() const;
+
+    // Parses `args` (without the program name) over the values of the ini file at
+    // `iniPath` (empty = search the usual places). On failure returns nullopt and sets
+    // `error` to a one-line message naming the file or flag. `helpRequested` is set for
+    // --help / -h.
+    static std::optional<AppConfig> load(const QStringList &args, const QString &iniPath, QString *error,
+                                         bool *helpRequested = nullptr);
+    static QString findIniFile();
+    static QString usage();
+
+    // The process-wide configuration, set once at start-up.
+    static const AppConfig &current();
+    static void setCurrent(const AppConfig &config);
+};
