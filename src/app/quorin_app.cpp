@@ -53,6 +53,12 @@ void QuorinApp::prepareProcess()
     // The video player renders through OpenGL inside the scene graph; this has to be decided
     // before the first window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Render on the GUI thread. On virtual displays and software OpenGL the threaded loop
+    // stalled animations (a dialog stuck at its first frame); the basic loop runs them
+    // smoothly everywhere, and the video player then renders on the same thread as its
+    // events arrive. A user may still choose another loop through the environment.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 

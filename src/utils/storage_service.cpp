@@ -24,8 +24,11 @@ QString groupKey(const QString &group, const QString &key)
 
 std::unique_ptr<QSettings> openSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorin"),
-                                       QStringLiteral("quorin"));
+    // The path is worked out on every open (QSettings' own user scope caches it for the
+    // process), so a changed XDG_CONFIG_HOME takes effect at the next init.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/Quorin/settings.ini");
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 } // namespace
 

@@ -1,0 +1,217 @@
+// Core services of the application shell: virtual time, the design surface, the weekday
+// helper, the event bus and the configuration.
+#include "app/design_scale.h"
+#include "utils/config.h"
+#include "utils/date_util.h"
+#include "utils/event_bus.h"
+#include "utils/scheduler.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstShellCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void schedulerRunsTimersInDueOrder()
+    {
+        ManualScheduler s;
+        QStringList log;
+        s.singleShot(300, nullptr, [&] { log << "b300"; });
+        s.singleShot(100, nullptr, [&] { log << "a100"; });
+        const auto tick = s.periodic(250, nullptr, [&] { log << QString("p%1").arg(s.nowMs() % 100000); });
+        const auto cancelled = s.singleShot(200, nullptr, [&] { log << "never"; });
+        s.cancel(cancelled);
+        const qint64 start = s.nowMs();
+        s.advance(600);
+        QCOMPARE(s.nowMs(), start + 600);
+        QCOMPARE(log, QStringList({"a100", QString("p%1").arg((start + 250) % 100000), "b300",
+                                   QString("p%1").arg((start + 500) % 100000)}));
+        QVERIFY(s.isActive(tick));
+        QVERIFY(!s.isActive(cancelled));
+    }
+
+    void schedulerTimerStartedInsideCallbackRunsWithinTheSameAdvance()
+    {
+        ManualScheduler s;
+        int fired = 0;
+        s.singleShot(100, nullptr, [&] { s.singleShot(100, nullptr, [&] { ++fired; }); });
+        s.advance(200);
+        QCOMPARE(fired, 1);
+    }
+
+    void schedulerDropsTimersOfDestroyedContext()
+    {
+        ManualScheduler s;
+        int fired = 0;
+        auto *context = new QObject;
+        s.singleShot(100, context, [&] { ++fired; });
+        s.periodic(100, context, [&] { ++fired; });
+        delete context;
+        s.advance(1000);
+        QCOMPARE(fired, 0);
+    }
+
+    void qtSchedulerFiresAndCancels()
+    {
+        QtScheduler s;
+        int fired = 0;
+        const auto cancelled = s.singleShot(10, nullptr, [&] { fired += 100; });
+        s.singleShot(20, nullptr, [&] { ++fired; });
+        s.cancel(cancelled);
+        QTRY_COMPARE(fired, 1);
+    }
+
+    void designScaleFactors_data()
+    {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<qreal>("w");
+        QTest::addColumn<qreal>("h");
+        QTest::addColumn<qreal>("fs");
+        QTest::addColumn<qreal>("r");
+        QTest::newRow("design size") << QSizeF(1920, 1080) << 110.0 << 40.0 << 26.0 << 16.0;
+        QTest::newRow("1366x768") << QSizeF(1366, 768) << 110 * 1366 / 1920.0 << 40 * 768 / 1080.0 << 26 * 1366 / 1920.0
+                                  << 16 * qMin(1366 / 1920.0, 768 / 1080.0);
+        // A tall window: the radius follows the smaller (width) factor.
+        QTest::newRow("portrait-ish") << QSizeF(960, 1080) << 55.0 << 40.0 << 13.0 << 8.0;
+    }
+
+    void designScaleFactors()
+    {
+        QFETCH(QSizeF, window);
+        DesignScale *scale = DesignScale::instance();
+        scale->setWindowSize(window.width(), window.height());
+        QFETCH(qreal, w);
+        QFETCH(qreal, h);
+        QFETCH(qreal, fs);
+        QFETCH(qreal, r);
+        QCOMPARE(scale->w(110), w);
+        QCOMPARE(scale->h(40), h);
+        QCOMPARE(scale->fs(26), fs);
+        QCOMPARE(scale->r(16), r);
+    }
+
+    void designScaleFollowsResizeAndIgnoresEmptyWindows()
+    {
+        DesignScale *scale = DesignScale::instance();
+        scale->setWindowSize(1920, 1080);
+        QSignalSpy changed(scale, &DesignScale::changed);
+        scale->setWindowSize(1366, 768);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(scale->wf(), 1366 / 1920.0);
+        scale->setWindowSize(1366, 768);
+        QCOMPARE(changed.count(), 1); // same size, no change
+        scale->setWindowSize(0, 0);   // minimised
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(scale->hf(), 768 / 1080.0);
+    }
+
+    void weekDay_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("monday") << QDate(2026, 12, 14) << QString("星期一");
+        QTest::newRow("sunday") << QDate(2026, 12, 20) << QString("星期日");
+        QTest::newRow("saturday") << QDate(2026, 12, 19) << QString("星期六");
+    }
+
+    void weekDay()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        QCOMPARE(DateUtil::weekDayFromDateTime(date), expected);
+        QCOMPARE(DateUtil::weekDayFromDateTime(QDateTime(date, QTime(23, 59))), expected);
+    }
+
+    void eventBusReplaysLastEventAndFiltersByType()
+    {
+        EventBus bus;
+        struct OtherEvent : AppEvent
+        {
+        };
+        QStringList seen;
+        {
+            auto early = bus.on<NamedEvent>([&](const NamedEvent &e) { seen << "early:" + e.name; });
+            bus.publish(std::make_shared<NamedEvent>("a"));
+            bus.publish(std::make_shared<OtherEvent>());
+            bus.publish(std::make_shared<NamedEvent>("b"));
+            // A late subscriber gets the latest event first, then the later ones.
+            auto late = bus.on<AppEvent>([&](const AppEvent &e) {
+                seen << (dynamic_cast<const NamedEvent *>(&e) ? "late:named" : "late:other");
+            });
+            bus.publish(std::make_shared<OtherEvent>());
+        }
+        bus.publish(std::make_shared<NamedEvent>("after")); // both cancelled
+        QCOMPARE(seen, QStringList({"early:a", "early:b", "late:named", "late:other"}));
+    }
+
+    void configSources_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("serviceUrl");
+        QTest::addColumn<QString>("checkHost");
+        QTest::addColumn<QString>("errorPart");
+
+        QTest::newRow("defaults") << QString() << QStringList() << "https://service.quorin.invalid"
+                                  << "service.quorin.invalid" << QString();
+        QTest::newRow("ini") << "[quorin]\n; comment\nservice_url = http://127.0.0.1:8080/\nnetwork_check_host=example.org\n"
+                             << QStringList() << "http://127.0.0.1:8080" << "example.org" << QString();
+        QTest::newRow("flag overrides ini")
+            << "service_url = http://a.example\n" << QStringList({"--service-url", "https://b.example:9"})
+            << "https://b.example:9" << "service.quorin.invalid" << QString();
+        QTest::newRow("flag with =") << QString() << QStringList({"--network-check-host=localhost"})
+                                     << "https://service.quorin.invalid" << "localhost" << QString();
+        QTest::newRow("unknown flag") << QString() << QStringList({"--fullscreen"}) << QString() << QString()
+                                      << "unknown option --fullscreen";
+        QTest::newRow("missing value") << QString() << QStringList({"--site-url"}) << QString() << QString()
+                                       << "--site-url needs a value";
+        QTest::newRow("bad url flag") << QString() << QStringList({"--hd-video-host", "ftp://x"}) << QString()
+                                      << QString() << "--hd-video-host is not an http(s) URL";
+        QTest::newRow("service url with path") << QString() << QStringList({"--service-url", "http://x/veltrano"})
+                                               << QString() << QString() << "without a path";
+        QTest::newRow("bad host") << QString() << QStringList({"--network-check-host", "http://x"}) << QString()
+                                  << QString() << "not a host name";
+        QTest::newRow("ini garbage") << "service_url http://x\n" << QStringList() << QString() << QString()
+                                     << "quorin.ini:1: expected key = value";
+        QTest::newRow("ini unknown key") << "\n\nvideo = http://x\n" << QStringList() << QString() << QString()
+                                         << "quorin.ini:3: unknown key video";
+        QTest::newRow("ini bad url") << "site_url = not a url\n" << QStringList() << QString() << QString()
+                                     << "quorin.ini:1: site_url is not an http(s) URL";
+    }
+
+    void configSources()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, args);
+        QFETCH(QString, serviceUrl);
+        QFETCH(QString, checkHost);
+        QFETCH(QString, errorPart);
+
+        QTemporaryDir dir;
+        QString iniPath = dir.filePath("missing.ini"); // a missing file is fine
+        if (!ini.isNull()) {
+            iniPath = dir.filePath("quorin.ini");
+            QFile f(iniPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.toUtf8());
+        }
+        QString error;
+        const auto config = AppConfig::load(args, iniPath, &error);
+        if (!errorPart.isEmpty()) {
+            QVERIFY2(!config, "should have failed");
+            QVERIFY2(error.contains(errorPart), qPrintable(error));
+            QVERIFY(!error.contains('\n'));
+            return;
+        }
+        QVERIFY2(config, qPrintable(error));
+        QCOMPARE(config->serviceUrl, serviceUrl);
+        QCOMPARE(config->networkCheckHost, checkHost);
+        QCOMPARE(config->endpoint(), serviceUrl + "/veltrano/f.php");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstShellCore)
+#include "tst_shell_core.moc"

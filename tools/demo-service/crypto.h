@@ -1,0 +1,17 @@
+// Small OpenSSL wrappers: random tokens, salted password hashes, file digests.
+#pragma once
+
+#include <string>
+
+namespace demo {
+
+// `bytes` random bytes from the system generator, as lower-case hex.
+std::string randomHex(int bytes);
+// PBKDF2-HMAC-SHA256 of password with salt, as lower-case hex.
+std::string hashPassword(const std::string &salt, const std::string &password);
+// Comparison whose time does not depend on where the texts differ.
+bool constantTimeEquals(const std::string &a, const std::string &b);
+// MD5 of a file's bytes as lower-case hex; empty when the file cannot be read.
+std::string md5OfFile(const std::string &path);
+
+} // namespace demo

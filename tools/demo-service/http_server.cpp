@@ -1,0 +1,380 @@
+#include "http_server.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+
+namespace demo {
+
+namespace {
+
+const char *jsonType = "application/json; charset=utf-8";
+
+// Sleeps that end early when the server shuts down, so slow and throttled replies never hold up SIGTERM.
+std::mutex sleepMutex;
+std::condition_variable sleepWake;
+std::atomic<bool> stopping{false};
+
+bool pause(long long milliseconds)
+{
+    std::unique_lock lock(sleepMutex);
+    return !sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return stopping.load(); });
+}
+
+std::string dump(const Json &value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void sendJson(httplib::Response &res, const Json &value, int status = 200)
+{
+    res.status = status;
+    res.set_content(dump(value), jsonType);
+}
+
+void sendHtmlError(httplib::Response &res, int status)
+{
+    res.status = status;
+    res.set_content("<!DOCTYPE html>\n<html><head><title>" + std::to_string(status) +
+                        " Internal Server Error</title></head>\n<body><h1>Internal Server Error</h1>\n"
+                        "<p>The server encountered an internal error and was unable to complete your request.</p>\n"
+                        "</body></html>\n",
+                    "text/html; charset=utf-8");
+}
+
+// Headers go out, then the connection closes before the body: the client sees a transport failure.
+void dropConnection(httplib::Response &res, const char *type)
+{
+    res.set_content_provider(
+        1024, type, [](size_t, size_t, httplib::DataSink &) { return false; });
+}
+
+std::string mimeType(const std::string &path)
+{
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".mp4")
+        return "video/mp4";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
+    if (ext == ".svg")
+        return "image/svg+xml";
+    if (ext == ".html")
+        return "text/html; charset=utf-8";
+    return "application/octet-stream";
+}
+
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+DemoServer::DemoServer(Service &service, FailureSwitches &switches, std::string mediaDir, bool quiet)
+    : service_(service), switches_(switches), mediaDir_(std::move(mediaDir)), quiet_(quiet),
+      server_(std::make_unique<httplib::Server>())
+{
+    httplib::Server &svr = *server_;
+    // Slow replies and throttled videos hold a worker each; keep enough for a player, a download and the calls.
+    svr.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    svr.set_payload_max_length(8 * 1024 * 1024);
+
+    svr.Post("/veltrano/f.php", [this](const httplib::Request &req, httplib::Response &res) { handleCall(req, res); });
+    svr.Get(R"(/(hd|sd|covers|images|site|download)(/.*)?)",
+            [this](const httplib::Request &req, httplib::Response &res) { serveFile(req.matches[1], req, res); });
+
+    svr.Post("/admin/fail", [this](const httplib::Request &req, httplib::Response &res) { handleAdminFail(req, res); });
+    svr.Get("/admin/fail", [this](const httplib::Request &, httplib::Response &res) {
+        sendJson(res, {{"ok", true}, {"switches", switches_.toJson()}});
+    });
+    svr.Post("/admin/update",
+             [this](const httplib::Request &req, httplib::Response &res) { handleAdminUpdate(req, res); });
+    svr.Post("/admin/reset", [this](const httplib::Request &, httplib::Response &res) {
+        switches_.reset();
+        requests_.clear();
+        service_.resetUpdateOffer();
+        log("admin: reset");
+        sendJson(res, {{"ok", true}});
+    });
+    svr.Get("/admin/requests",
+            [this](const httplib::Request &, httplib::Response &res) { sendJson(res, requests_.toJson()); });
+    svr.Get("/", [this](const httplib::Request &, httplib::Response &res) {
+        res.set_content("Quorin demo service\n\nservice:   " + baseUrl() + "/veltrano/f.php\nHD host:   " + baseUrl() +
+                            "/hd\nSD host:   " + baseUrl() + "/sd\nsite base: " + baseUrl() + "/site/\n",
+                        "text/plain; charset=utf-8");
+    });
+}
+
+DemoServer::~DemoServer() = default;
+
+int DemoServer::bind(int port)
+{
+    if (port == 0)
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    else
+        port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+    return port_;
+}
+
+bool DemoServer::run()
+{
+    return server_->listen_after_bind();
+}
+
+void DemoServer::stop()
+{
+    {
+        std::lock_guard lock(sleepMutex);
+        stopping = true;
+    }
+    sleepWake.notify_all();
+    server_->stop();
+}
+
+std::string DemoServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void DemoServer::log(const std::string &line) const
+{
+    if (quiet_)
+        return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
+{
+    // The envelope follows "param=" unencoded and may hold raw '&' and '%': take the raw body, never the
+    // form-decoded fields.
+    const std::string &body = req.body;
+    const auto at = body.find("param=");
+    const Json envelope = at == std::string::npos ? Json(nullptr)
+                                                  : Json::parse(body.substr(at + 6), nullptr, false);
+
+    std::vector<std::pair<std::string, Json>> calls;
+    bool wellFormed = envelope.is_object() && envelope.contains("funcs") && envelope["funcs"].is_array() &&
+                      !envelope["funcs"].empty();
+    if (wellFormed) {
+        for (const Json &call : envelope["funcs"]) {
+            if (!call.is_object() || !call.contains("func") || !call["func"].is_string()) {
+                wellFormed = false;
+                break;
+            }
+            const auto param = call.find("param");
+            calls.emplace_back(call["func"].get<std::string>(),
+                               param != call.end() && param->is_object() ? *param : Json::object());
+        }
+    }
+    std::optional<std::string> token;
+    if (wellFormed && envelope.contains("token") && envelope["token"].is_string())
+        token = envelope["token"].get<std::string>();
+
+    Json funcs = Json::array();
+    for (const auto &call : calls)
+        funcs.push_back(call.first);
+    requests_.addCall({{"func", calls.empty() ? std::string() : calls.front().first},
+                       {"funcs", funcs},
+                       {"param", calls.empty() ? Json(nullptr) : maskSecrets(calls.front().second)},
+                       {"body", maskSecrets(body)},
+                       {"content_type", req.get_header_value("Content-Type")},
+                       {"token_sent", token.has_value()},
+                       {"token_valid", token && service_.tokenValid(*token)},
+                       {"time_ms", nowMs()}});
+    log("POST /veltrano/f.php " + dump(funcs) + " " + (calls.empty() ? "" : dump(maskSecrets(calls.front().second))));
+
+    if (!wellFormed) {
+        sendJson(res, {{"status", 400}, {"message", "请求格式错误"}, {"token", nullptr}, {"data", Json::object()}});
+        return;
+    }
+
+    std::optional<Failure> failure;
+    for (const auto &call : calls)
+        if ((failure = switches_.take(call.first)))
+            break;
+    if (failure) {
+        log("  failure switch: " + dump(failure->toJson()));
+        if (failure->mode == "slow") {
+            pause(failure->number("delay_ms", 3000));
+        } else if (failure->mode == "html") {
+            sendHtmlError(res, static_cast<int>(failure->number("status", 500)));
+            return;
+        } else if (failure->mode == "drop") {
+            dropConnection(res, jsonType);
+            return;
+        } else if (failure->mode == "status") {
+            sendJson(res,
+                     {{"status", failure->number("status", 401)},
+                      {"message", failure->text("message", "登录已过期，请重新登录")},
+                      {"token", nullptr},
+                      {"data", Json::object()}},
+                     static_cast<int>(failure->number("http_status", 200)));
+            return;
+        }
+    }
+
+    Json data = Json::object();
+    std::optional<std::string> nextToken = token;
+    for (const auto &[func, param] : calls) {
+        if (failure && failure->target == func && failure->mode == "refuse") {
+            data[func] = refusal(static_cast<int>(failure->number("errno", 1)),
+                                 failure->text("errmsg", "演示服务拒绝了本次请求"));
+            continue;
+        }
+        if (failure && failure->target == func && failure->mode == "no_reply")
+            continue;
+        CallOutcome outcome = service_.call(func, param, token, baseUrl());
+        data[func] = std::move(outcome.reply);
+        nextToken = outcome.token;
+    }
+    if (failure && failure->mode == "token_null")
+        nextToken.reset();
+    sendJson(res, {{"status", 200},
+                   {"message", "success"},
+                   {"token", nextToken ? Json(*nextToken) : Json(nullptr)},
+                   {"data", data}});
+}
+
+void DemoServer::serveFile(const std::string &target, const httplib::Request &req, httplib::Response &res)
+{
+    std::string relative = req.matches.size() > 2 ? std::string(req.matches[2]) : std::string();
+    if (target == "site" && (relative.empty() || relative.back() == '/'))
+        relative += "/index.html";
+    const std::string range = req.get_header_value("Range");
+    std::optional<Failure> failure = switches_.take(target);
+    requests_.addFile({{"target", target},
+                       {"path", req.path},
+                       {"method", req.method},
+                       {"range", range},
+                       {"failure", failure ? Json(failure->mode) : Json(nullptr)},
+                       {"time_ms", nowMs()}});
+    log(req.method + " " + req.path + (range.empty() ? "" : " Range: " + range) +
+        (failure ? " [" + failure->mode + "]" : ""));
+
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(mediaDir_) / target / fs::path(relative).relative_path();
+    std::error_code error;
+    if (relative.find("..") != std::string::npos || !fs::is_regular_file(path, error)) {
+        res.status = 404;
+        res.set_content("not found\n", "text/plain");
+        return;
+    }
+    if (failure) {
+        if (failure->mode == "slow")
+            pause(failure->number("delay_ms", 3000));
+        if (failure->mode == "html") {
+            sendHtmlError(res, static_cast<int>(failure->number("status", 500)));
+            return;
+        }
+        if (failure->mode == "notfound") {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain");
+            return;
+        }
+        if (failure->mode == "norange") {
+            // The request object belongs to the server's connection loop and is only handed to us as const;
+            // forgetting its ranges is the one way to make the library send the whole file with 200.
+            const_cast<httplib::Request &>(req).ranges.clear();
+        }
+    }
+
+    const auto size = static_cast<size_t>(fs::file_size(path, error));
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (error || !*file) {
+        res.status = 500;
+        return;
+    }
+    const long long bytesPerSecond = failure && failure->mode == "throttle" ? failure->number("bytes_per_sec", 100000)
+                                                                             : 0;
+    const long long dropAfter = failure && failure->mode == "drop" ? failure->number("after_bytes", 65536) : -1;
+    auto sent = std::make_shared<long long>(0);
+
+    res.set_header("Accept-Ranges", "bytes");
+    res.set_content_provider(size, mimeType(path.string()),
+                             [file, sent, bytesPerSecond, dropAfter](size_t offset, size_t length,
+                                                                     httplib::DataSink &sink) {
+                                 if (stopping)
+                                     return false;
+                                 size_t chunk = std::min<size_t>(length, 64 * 1024);
+                                 if (bytesPerSecond > 0)
+                                     chunk = std::min<size_t>(chunk, std::max<long long>(1, bytesPerSecond / 10));
+                                 if (dropAfter >= 0) {
+                                     if (*sent >= dropAfter)
+                                         return false;
+                                     chunk = std::min<size_t>(chunk, static_cast<size_t>(dropAfter - *sent));
+                                 }
+                                 std::vector<char> buffer(chunk);
+                                 file->clear();
+                                 file->seekg(static_cast<std::streamoff>(offset));
+                                 file->read(buffer.data(), static_cast<std::streamsize>(chunk));
+                                 if (file->gcount() != static_cast<std::streamsize>(chunk))
+                                     return false;
+                                 if (!sink.write(buffer.data(), chunk))
+                                     return false;
+                                 *sent += static_cast<long long>(chunk);
+                                 // Pace whole chunks: ten per second at the requested rate.
+                                 if (bytesPerSecond > 0 && !pause(100))
+                                     return false;
+                                 return true;
+                             });
+}
+
+void DemoServer::handleAdminFail(const httplib::Request &req, httplib::Response &res)
+{
+    const Json body = Json::parse(req.body, nullptr, false);
+    const Json items = body.is_array() ? body : Json::array({body});
+    std::vector<Failure> parsed;
+    for (const Json &item : items) {
+        if (item.is_object() && item.value("mode", "") == "off" && item.contains("func")) {
+            Failure off;
+            off.target = item["func"].is_string() ? item["func"].get<std::string>() : "";
+            off.mode = "off";
+            parsed.push_back(off);
+            continue;
+        }
+        std::string error;
+        auto failure = FailureSwitches::parseJson(item, &error);
+        if (!failure) {
+            sendJson(res, {{"ok", false}, {"error", error}}, 400);
+            return;
+        }
+        parsed.push_back(*failure);
+    }
+    for (Failure &failure : parsed) {
+        log("admin: switch " + dump(failure.toJson()));
+        if (failure.mode == "off")
+            switches_.clear(failure.target);
+        else
+            switches_.set(std::move(failure));
+    }
+    sendJson(res, {{"ok", true}, {"switches", switches_.toJson()}});
+}
+
+void DemoServer::handleAdminUpdate(const httplib::Request &req, httplib::Response &res)
+{
+    const Json body = Json::parse(req.body, nullptr, false);
+    if (!body.is_object()) {
+        sendJson(res, {{"ok", false}, {"error", "expected a JSON object"}}, 400);
+        return;
+    }
+    UpdateOffer offer = service_.updateOffer();
+    offer.version = body.value("version", offer.version);
+    offer.force = body.value("force_update", offer.force);
+    offer.remindWord = body.value("remind_word", offer.remindWord);
+    offer.md5 = body.value("md5", offer.md5);
+    service_.setUpdateOffer(offer);
+    log("admin: update offer " + offer.version);
+    sendJson(res, {{"ok", true}, {"version", offer.version}, {"force_update", offer.force}});
+}
+
+} // namespace demo

@@ -1,0 +1,68 @@
+// The eight service functions of the demo school, with sign-in sessions and the update offer.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "school.h"
+
+namespace demo {
+
+struct UpdateOffer {
+    std::string version = "1.0.0"; // a client older than this is offered the installer
+    bool force = false;
+    std::string remindWord = "1. 课堂答题支持图片与公式\n2. 画板笔迹更流畅\n3. 修复若干已知问题";
+    std::string md5;      // empty: the installer's real digest
+    std::string fileName; // installer under <media>/download/
+};
+
+struct CallOutcome {
+    Json reply;                       // "data"[func] of the response envelope
+    std::optional<std::string> token; // the call token to hand back; empty sends null
+};
+
+class Service {
+public:
+    Service(School &school, UpdateOffer offer, std::string installerMd5, long long installerSize);
+
+    // Runs one function. `token` is the envelope's "token" (empty when the key was left out).
+    CallOutcome call(const std::string &func, const Json &param, const std::optional<std::string> &token,
+                     const std::string &baseUrl);
+
+    void setUpdateOffer(const UpdateOffer &offer);
+    UpdateOffer updateOffer() const;
+    void resetUpdateOffer();
+    // Whether the token belongs to a signed-in teacher; the request log records only this.
+    bool tokenValid(const std::string &token) const;
+
+private:
+    enum class TokenState { Missing, Invalid, Valid };
+    TokenState tokenState(const std::optional<std::string> &token, int *teacherId) const;
+
+    CallOutcome login(const Json &param);
+    CallOutcome siteNameGet(const Json &param, const std::optional<std::string> &token);
+    CallOutcome tick(const Json &param, const std::optional<std::string> &token);
+    CallOutcome questionAnswer(const Json &param, const std::optional<std::string> &token);
+    CallOutcome checkNewVersion(const Json &param, const std::optional<std::string> &token,
+                                const std::string &baseUrl);
+
+    School &school_;
+    const UpdateOffer initialOffer_;
+    const std::string installerMd5_;
+    const long long installerSize_;
+
+    mutable std::mutex mutex_;
+    UpdateOffer offer_;
+    std::map<std::string, int> sessions_; // token -> teacher id
+    std::map<std::string, int> devices_;  // device id -> teacher id of its latest sign-in
+};
+
+// Success and refusal replies as the client reads them.
+Json success(Json data);
+Json refusal(int code, const std::string &message);
+// -1, 0 or 1 as a is older than, equal to or newer than b ("1.2.10" > "1.2.9").
+int compareVersions(const std::string &a, const std::string &b);
+
+} // namespace demo
