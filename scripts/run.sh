@@ -19,7 +19,7 @@ if [ -x "$BUILD_DIR/tools/demo-service/quorin-demo-service" ]; then
   done
   url="$(sed -n 's/^listening on \(http[^ ]*\).*/\1/p' "$log" | head -n1)"
   cat "$log"
-  args=(--service-url "$url" --hd-video-host "$url/hd" --sd-video-host "$url/sd" --site-url "$url/site"
+  args=(--service-url "$url" --hd-video-host "$url/hd" --sd-video-host "$url/sd" --site-url "$url/site/"
         --network-check-host localhost)
 fi
 
