@@ -1,0 +1,4 @@
+#pragma once
+
+// Default element styles given to litehtml (it ships none).
+extern const char *const kSolutionUserAgentCss;
