@@ -6,8 +6,12 @@
 #include "app/loading_overlay.h"
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
+#include "components/solution_html/solution_html_widget.h"
+#include "components/solution_html/tex_service.h"
 #include "components/toast.h"
+#include "routes/my_navigator_observer.h"
 #include "utils/scheduler.h"
+#include "utils/stacktrace/call_stack.h"
 #include "utils/storage_service.h"
 
 #if __has_include("app/app_fonts.h")
@@ -44,12 +48,14 @@ QuorinApp::QuorinApp(QObject *parent)
 
 QuorinApp::~QuorinApp()
 {
+    Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
     InstanceRegistry::instance()->clear();
     Navigator::instance()->reset();
 }
 
 void QuorinApp::prepareProcess()
 {
+    CallStack::warmUpInBackground();
     // The video player renders through OpenGL inside the scene graph; this has to be decided
     // before the first window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -77,6 +83,7 @@ void QuorinApp::registerQmlTypes()
     registerSingleton("Curves", &curves);
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/app/S.qml")), "Quorin", 1, 0, "S");
     qmlRegisterUncreatableType<CustomDialog>("Quorin", 1, 0, "CustomDialogModel", QStringLiteral("opened from C++"));
+    registerSolutionHtmlTypes();
 }
 
 bool QuorinApp::start()
@@ -134,10 +141,14 @@ bool QuorinApp::loadRootView()
         return false;
     }
     connect(m_window, &QQuickWindow::frameSwapped, this, &QuorinApp::firstFrameDrawn, Qt::SingleShotConnection);
+    // Formulas are typeset on a worker thread that warms up while the teacher signs in; it
+    // starts once the first page is on screen so that it does not delay it.
+    connect(this, &QuorinApp::firstFrameDrawn, this, [] { TexService::instance()->start(); }, Qt::SingleShotConnection);
     auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);
 
+    Navigator::instance()->addObserver(&MyNavigatorObserver::instance());
     Navigator::instance()->pushNamed(QStringLiteral("login"));
 
     if (m_windowServiceReady)

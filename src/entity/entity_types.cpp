@@ -1,0 +1,8 @@
+#include "entity/json_convert_content.h"
+
+// Every record type the service replies are converted into, under the name a conversion asks
+// for. A record type added to the program is registered here, once.
+void registerEntityTypes(JsonConvertClassCollection& classes)
+{
+    (void)classes;
+}

@@ -1,0 +1,137 @@
+#include "entity/json_convert_content.h"
+
+#include "utils/stacktrace/call_stack.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cxxabi.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+
+JsonConvert jsonConvert;
+
+std::vector<std::string> JsonConvertClassCollection::names() const
+{
+    std::vector<std::string> result;
+    for (const auto& entry : m_builders)
+        result.push_back(entry.first);
+    return result;
+}
+
+std::string JsonConvertClassCollection::nameOf(std::type_index type) const
+{
+    auto it = m_names.find(type);
+    return it == m_names.end() ? std::string() : it->second;
+}
+
+std::any JsonConvertClassCollection::build(const std::string& name, const nlohmann::ordered_json& map) const
+{
+    auto it = m_builders.find(name);
+    if (it == m_builders.end())
+        throw JsonConvertError(name + " unimplemented,you can try running the app again");
+    return it->second(map);
+}
+
+JsonConvert::JsonConvert()
+{
+    registerEntityTypes(m_classes);
+}
+
+std::string JsonConvert::textOf(const Json& value)
+{
+    if (value.is_string())
+        return value.get_ref<const std::string&>();
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<long long> JsonConvert::parseInteger(const std::string& text)
+{
+    std::string_view digits = trimmed(text);
+    if (!digits.empty() && digits.front() == '+' && digits.size() > 1 && digits[1] != '-')
+        digits.remove_prefix(1);
+    long long value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> JsonConvert::parseReal(const std::string& text)
+{
+    std::string_view digits = trimmed(text);
+    if (!digits.empty() && digits.front() == '+' && digits.size() > 1 && digits[1] != '-')
+        digits.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QDateTime> JsonConvert::parseDateTime(const std::string& text)
+{
+    // Extended and basic ISO 8601 forms; a blank may stand for "T", time parts may stop early.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+        "(?:[Tt ](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromStdString(text));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int milliseconds = 0;
+    if (m.hasCaptured(7))
+        milliseconds = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (!m.hasCaptured(8))
+        return QDateTime(date, time);
+    int offset = 0;
+    if (m.hasCaptured(9)) {
+        offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
+        if (m.captured(9) == QLatin1String("-"))
+            offset = -offset;
+    }
+    const QDateTime zoned(date, time, offset == 0 ? QTimeZone::utc() : QTimeZone(offset));
+    if (!zoned.isValid())
+        return std::nullopt;
+    return zoned.toUTC();
+}
+
+void JsonConvert::_reportFailure(const std::string& typeName, const std::string& failure) const
+{
+    // The converter's own frames tell nothing about which record field failed.
+    std::vector<CallStack::Frame> frames = CallStack::capture(24);
+    const std::string source = CallStack::sourceRelative(__FILE__);
+    const std::string header = source.substr(0, source.size() - 4) + ".h";
+    std::erase_if(frames, [&](const CallStack::Frame& frame) { return frame.file == source || frame.file == header; });
+    qDebug().noquote() << QString::fromStdString("asT<" + typeName + "> " + failure + " " +
+                                                 CallStack::toText(frames));
+}
+
+std::string JsonConvert::_demangled(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The one client of the classroom service. Every call is a form post of one JSON envelope
+// to the endpoint; the reply envelope's "data" holds the function's answer. The client
+// carries the service's call token from call to call, lets one call per function be in
+// flight, and never fails towards its caller: every problem becomes a failure map
+// {"errno": code, "errmsg": text}.
+class Agent : public QObject
+{
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    using Callback = std::function<void(const Json &result)>;
+    using ErrorHandler = std::function<void(int code, const QString &failure)>;
+
+    static Agent &instance();
+
+    // Creates the process-wide client for an endpoint (start-up; tests point it elsewhere).
+    void setEndPoint(const QUrl &endPoint) { m_endPoint = endPoint; }
+    QUrl endPoint() const { return m_endPoint; }
+
+    // Sends `func` with `params` and later runs `done` with the result, on the UI thread.
+    // `done` is skipped when `context` (if given) has been destroyed meanwhile.
+    void asyncCall(const QString &func, const Json &params, QObject *context, Callback done);
+
+    // The usual test of a result: a map whose "errno" is a number greater than 0.
+    static bool isRefusal(const Json &result);
+    static Json failure(const Json &code, const Json &message);
+
+    bool hasToken() const { return m_token.has_value(); }
+    void clearToken() { m_token.reset(); }
+    bool isPending(const QString &func) const { return m_pendingFuncs.contains(func); }
+    std::map<int, ErrorHandler> errorHandlers;
+
+    // Inactivity limit of one call: a service that sends nothing for this long fails the
+    // call instead of leaving it (and every later call of the function) waiting forever.
+    static constexpr int kTransferTimeoutMs = 60000;
+
+    // Visible for tests: the text posted for a call, and the text decoding of a reply.
+    QByteArray requestBody(const QString &func, const Json &params) const;
+    static QString decodeBody(const QByteArray &body, const QByteArray &contentType, QString *error);
+    // Turns a decoded reply envelope into the call's result, updating the token.
+    Json resultFromEnvelope(const QString &func, const Json &envelope);
+
+private:
+    explicit Agent(QObject *parent = nullptr);
+    void finish(QNetworkReply *reply, const QString &func, QPointer<QObject> context, bool hadContext,
+                const Callback &done);
+
+    QNetworkAccessManager *m_network = nullptr;
+    QUrl m_endPoint;
+    std::optional<std::string> m_token;
+    QSet<QString> m_pendingFuncs;
+};
+
+inline Agent &agent()
+{
+    return Agent::instance();
+}

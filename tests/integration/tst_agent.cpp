@@ -1,0 +1,277 @@
+// The service client over real sockets: against the demo service for the envelope, the
+// token and the failure switches, and against a canned one-shot server for reply shapes the
+// demo service never sends.
+#include "agent_support.h"
+#include "demo_service.h"
+#include "utils/logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using Json = Agent::Json;
+
+namespace {
+
+// Answers every request with one fixed HTTP response.
+class CannedServer : public QObject
+{
+public:
+    CannedServer(QByteArray contentType, QByteArray body)
+        : m_contentType(std::move(contentType))
+        , m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    const int headerEnd = m_request.indexOf("\r\n\r\n");
+                    if (headerEnd < 0)
+                        return;
+                    QByteArray reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+                    if (!m_contentType.isEmpty())
+                        reply += "Content-Type: " + m_contentType + "\r\n";
+                    reply += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
+                    socket->write(reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QString("http://127.0.0.1:%1/veltrano/f.php").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_contentType;
+    QByteArray m_body;
+    QByteArray m_request;
+};
+
+Json json(const char *text)
+{
+    return Json::parse(text);
+}
+
+} // namespace
+
+class TstAgent : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+
+    Json signIn()
+    {
+        return callAndWait("login", Json{{"mobile", m_service->demoMobile().toStdString()},
+                                         {"password", m_service->demoPassword().toStdString()},
+                                         {"device_id", "test-device"},
+                                         {"app_version", QUORIN_VERSION},
+                                         {"platform", "windows"}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+    }
+
+    void init()
+    {
+        logger.setSink([](std::string_view) {}); // replies are printed in full otherwise
+        agent().setEndPoint(m_service->serviceUrl());
+        agent().clearToken();
+        QVERIFY(m_service->reset());
+    }
+
+    void requestBodyIsParamPlusTheUnescapedEnvelope()
+    {
+        const Json params = Json{{"id", 0}, {"type", "enter"}, {"device_id", "d"}, {"page", "a&b"},
+                                 {"options", "100% {x: 1}"}, {"records", "{}"}};
+        callAndWait("tick", params);
+        const QJsonArray seen = m_service->requests("tick");
+        QCOMPARE(seen.size(), 1);
+        const QString expected = QStringLiteral("param=")
+                                 + QString::fromStdString(Json{{"funcs", Json::array({Json{{"func", "tick"},
+                                                                                            {"param", params}}})}}
+                                                              .dump());
+        QCOMPARE(seen.at(0).toObject().value("body").toString(), expected);
+        QCOMPARE(seen.at(0).toObject().value("content_type").toString(),
+                 QString("application/x-www-form-urlencoded; charset=utf-8"));
+    }
+
+    void tokenIsCarriedKeptOnFailureAndClearedByNull()
+    {
+        QCOMPARE_JSON(signIn(), Json(1001));
+        QVERIFY(agent().hasToken());
+        QVERIFY(callAndWait("index").is_object());
+        QVERIFY(m_service->requests("index").last().toObject().value("token_valid").toBool());
+
+        // A service-level failure keeps the old token.
+        m_service->setFailure("index", "status", {{"status", 401}, {"message", "未授权"}, {"times", 1}});
+        QCOMPARE_JSON(callAndWait("index"), json(R"({"errno":401,"errmsg":"未授权"})"));
+        QVERIFY(agent().hasToken());
+        QVERIFY(callAndWait("index").is_object());
+        QVERIFY(m_service->requests("index").last().toObject().value("token_valid").toBool());
+
+        // A null token clears it: the next envelope has no "token" key at all.
+        m_service->setFailure("index", "token_null", {{"times", 1}});
+        QVERIFY(callAndWait("index").is_object());
+        QVERIFY(!agent().hasToken());
+        callAndWait("index");
+        const QString body = m_service->requests("index").last().toObject().value("body").toString();
+        QVERIFY2(!body.contains("\"token\""), qPrintable(body));
+    }
+
+    void passwordAndTokenNeverReachTheLog()
+    {
+        std::string printed;
+        logger.setSink([&](std::string_view block) { printed += block; });
+        signIn();
+        callAndWait("index");
+        QVERIFY(!printed.empty());
+        QVERIFY(printed.find(m_service->demoPassword().toStdString()) == std::string::npos);
+        const QString body = m_service->requests("index").last().toObject().value("body").toString();
+        QVERIFY(body.contains("\"token\""));
+        // The log keeps the key and hides the value.
+        QVERIFY(printed.find("******") != std::string::npos);
+    }
+
+    void secondCallOfAFunctionInFlightIsRefusedWithoutSending()
+    {
+        // While the first call waits, a second one of the same function comes back at once.
+        m_service->setFailure("tick", "slow", {{"delay_ms", 300}});
+        Json first, second;
+        int done = 0;
+        const Json params = Json{{"id", 0}, {"type", "tick"}};
+        agent().asyncCall("tick", params, nullptr, [&](const Json &r) { first = r, ++done; });
+        agent().asyncCall("tick", params, nullptr, [&](const Json &r) { second = r, ++done; });
+        QVERIFY(agent().isPending("tick"));
+        QTRY_COMPARE(done, 2);
+        QCOMPARE_JSON(second, json(R"({"errno":-1,"errmsg":"func already called"})"));
+        QCOMPARE_JSON(first, Json(true));
+        QCOMPARE(m_service->requests("tick").size(), 1);
+        QVERIFY(!agent().isPending("tick"));
+        // Other functions are not held up by it.
+        QCOMPARE(callAndWait("siteNameGet", Json{{"device_id", "nobody"}}).value("errno", 0), 0);
+        QCOMPARE(m_service->requests("siteNameGet").size(), 1);
+    }
+
+    void failureSwitches_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QJsonObject>("params");
+        QTest::addColumn<QString>("expected"); // exact result, or "-1:" + a piece of the text
+        QTest::newRow("refusal") << "refuse" << QJsonObject{{"errno", 7}, {"errmsg", "课程不存在"}}
+                                 << R"({"errno":7,"errmsg":"课程不存在"})";
+        QTest::newRow("refusal with errno 0") << "refuse" << QJsonObject{{"errno", 0}, {"errmsg", "ok"}}
+                                              << R"({"errno":0,"errmsg":"ok"})";
+        QTest::newRow("html error page") << "html" << QJsonObject{} << "-1:parse error";
+        QTest::newRow("status 401") << "status" << QJsonObject{{"status", 401}, {"message", "登录过期"}}
+                                    << R"({"errno":401,"errmsg":"登录过期"})";
+        QTest::newRow("dropped connection") << "drop" << QJsonObject{} << "-1:";
+        QTest::newRow("reply missing from data") << "no_reply" << QJsonObject{} << "-1:no entry for lesson";
+        QTest::newRow("slow reply still arrives") << "slow" << QJsonObject{{"delay_ms", 400}} << "object";
+    }
+
+    void failureSwitches()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QJsonObject, params);
+        QFETCH(QString, expected);
+        QCOMPARE_JSON(signIn(), Json(1001));
+        QVERIFY(m_service->setFailure("lesson", mode, params));
+        const Json result = callAndWait("lesson", Json{{"class_id", 301}, {"no", 1}, {"lesson_id", 101}});
+        if (expected == "object") {
+            QVERIFY(result.is_object() && !result.contains("errno"));
+        } else if (expected.startsWith("-1:")) {
+            QCOMPARE(result.value("errno", 0), -1);
+            const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+            QVERIFY2(text.contains(expected.mid(3)), qPrintable(text));
+        } else {
+            QCOMPARE_JSON(result, Json::parse(expected.toStdString()));
+        }
+        QVERIFY(!agent().isPending("lesson"));
+    }
+
+    void noServiceAtAll()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        agent().setEndPoint(QUrl(QString("http://127.0.0.1:%1/veltrano/f.php").arg(port)));
+        const Json result = callAndWait("index");
+        QCOMPARE(result.value("errno", 0), -1);
+        QVERIFY(!result.value("errmsg", std::string()).empty());
+    }
+
+    void replyShapes_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // exact result, or "-1:" + a piece of the text
+        QTest::newRow("errno 0 is a refusal")
+            << QByteArray("application/json") << QByteArray(R"({"status":200,"token":"t","data":{"f":{"errno":0,"errMsg":"ok","data":5}}})")
+            << R"({"errno":0,"errmsg":"ok"})";
+        QTest::newRow("missing data member is null")
+            << QByteArray("application/json") << QByteArray(R"({"status":200,"data":{"f":{}}})") << "null";
+        QTest::newRow("status as text is not 200")
+            << QByteArray("application/json") << QByteArray(R"({"status":"200","message":"m","data":{"f":{"data":1}}})")
+            << R"({"errno":"200","errmsg":"m"})";
+        QTest::newRow("wrong shape: data is a list")
+            << QByteArray("application/json") << QByteArray(R"({"status":200,"data":[1]})") << "-1:no data object";
+        QTest::newRow("wrong shape: not an object") << QByteArray("application/json") << QByteArray("[1,2]")
+                                                    << "-1:not a JSON object";
+        // JSON without a charset is UTF-8 (it would be garbled as Latin-1).
+        QTest::newRow("json without charset is utf-8")
+            << QByteArray("application/json") << QString(R"({"status":200,"data":{"f":{"data":"王老师"}}})").toUtf8()
+            << R"("王老师")";
+        QTest::newRow("named charset is honoured")
+            << QByteArray("application/json; charset=ISO-8859-1")
+            << QByteArray(R"({"status":200,"data":{"f":{"data":"caf)") + char(0xE9) + QByteArray(R"("}}})")
+            << R"("café")";
+        QTest::newRow("deep nesting is refused, not a crash")
+            << QByteArray("application/json") << (QByteArray(100000, '[') + QByteArray(100000, ']'))
+            << "-1:nested deeper";
+    }
+
+    void replyShapes()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        CannedServer server(contentType, body);
+        agent().setEndPoint(server.url());
+        const Json result = callAndWait("f");
+        if (expected.startsWith("-1:")) {
+            QCOMPARE(result.value("errno", 0), -1);
+            const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+            QVERIFY2(text.contains(expected.mid(3)), qPrintable(text));
+        } else {
+            QCOMPARE_JSON(result, Json::parse(expected.toStdString()));
+        }
+    }
+
+    void aLargeReplyIsHandled()
+    {
+        // About 6 MB: many records, each a little nested.
+        Json list = Json::array();
+        for (int i = 0; i < 40000; ++i)
+            list.push_back(Json{{"id", i}, {"name", "学生" + std::to_string(i)}, {"scores", Json::array({1, 2.5, 3})},
+                                {"detail", Json{{"a", Json{{"b", Json{{"c", Json{{"d", Json{{"e", Json{{"f", 1}}}}}}}}}}}}}});
+        const std::string body = Json{{"status", 200}, {"data", Json{{"f", Json{{"data", list}}}}}}.dump();
+        std::string printed;
+        logger.setSink([&](std::string_view block) { printed += block; });
+        CannedServer server("application/json", QByteArray::fromStdString(body));
+        agent().setEndPoint(server.url());
+        const Json result = callAndWait("f", Json::object(), 60000);
+        QCOMPARE(result.size(), size_t(40000));
+        QVERIFY(printed.find("MAX NESTING") != std::string::npos);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAgent)
+#include "tst_agent.moc"

@@ -1,0 +1,242 @@
+// Usage ticks: the route observer's page tracking and route ticks, the records text, the
+// minute tick with its refusal path and the exit ticks — virtual time for the timers, the
+// demo service for what was actually sent.
+#include "agent_support.h"
+#include "app/navigator.h"
+#include "components/custom_dialog.h"
+#include "demo_service.h"
+#include "routes/my_navigator_observer.h"
+#include "utils/logger.h"
+#include "utils/storage_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using Json = Agent::Json;
+
+class TstUsageTicks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    ScopedManualScheduler *m_time = nullptr;
+    QTemporaryDir m_home;
+
+    ManualScheduler &clock() { return m_time->scheduler; }
+    MyNavigatorObserver &observer() { return MyNavigatorObserver::instance(); }
+
+    // Waits until the service has seen `count` ticks and returns the last one's parameters.
+    QJsonObject waitForTick(int count)
+    {
+        QJsonArray ticks;
+        (void)QTest::qWaitFor(
+            [&] {
+                ticks = m_service->requests("tick");
+                return ticks.size() >= count && !agent().isPending("tick");
+            },
+            10000);
+        if (ticks.size() != count)
+            qWarning() << "expected" << count << "ticks, service saw" << ticks.size();
+        return ticks.isEmpty() ? QJsonObject() : ticks.last().toObject().value("param").toObject();
+    }
+
+    static QJsonObject expect(const QString &type, const QString &page, const QString &options,
+                              const QString &records, qint64 id = 0)
+    {
+        return {{"type", type}, {"page", page}, {"options", options}, {"records", records}, {"id", id}};
+    }
+
+    // Compares the fields that matter; the device id is checked separately.
+    static void compareTick(const QJsonObject &actual, const QJsonObject &expected)
+    {
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(actual.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + QJsonDocument(actual).toJson(QJsonDocument::Compact)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        logger.setSink([](std::string_view) {});
+    }
+
+    void init()
+    {
+        m_time = new ScopedManualScheduler;
+        StorageService::close();
+        QFile::remove(StorageService::filePath());
+        QCOMPARE(StorageService::init(), StorageService::InitResult::Ok);
+        StorageService::timer = 0;
+        agent().setEndPoint(m_service->serviceUrl());
+        agent().clearToken();
+        QVERIFY(m_service->reset());
+        Navigator::instance()->reset();
+        Navigator::instance()->addObserver(&observer());
+        observer().currentPage.clear();
+        observer().currentArguments.reset();
+    }
+
+    void cleanup()
+    {
+        Navigator::instance()->removeObserver(&observer());
+        Navigator::instance()->reset();
+        delete m_time;
+        m_time = nullptr;
+    }
+
+    void firstStartSendsEnterForLoginAndCreatesTheDeviceId()
+    {
+        QVERIFY(!StorageService::getString("device_uuid"));
+        Navigator::instance()->pushNamed("login");
+        const QJsonObject tick = waitForTick(1);
+        compareTick(tick, expect("enter", "login", "null", "{}"));
+        const QString uuid = tick.value("device_id").toString();
+        QCOMPARE(uuid.size(), 36);
+        QCOMPARE(uuid, uuid.toLower());
+        QCOMPARE(StorageService::getString("device_uuid"), std::optional<QString>(uuid));
+        // The id stays for the life of the installation.
+        QCOMPARE(UsageTicks::getUuidStr(), uuid);
+    }
+
+    void aStoredLoginIdIsCarriedByRouteTicks()
+    {
+        StorageService::setInt("loginId", 1001);
+        Navigator::instance()->pushNamed("login");
+        compareTick(waitForTick(1), expect("enter", "login", "null", "{}", 1001));
+    }
+
+    void dialogsAndPagesAreNamedAsSeenFromTheStack()
+    {
+        Navigator *nav = Navigator::instance();
+        nav->pushNamed("login");
+        waitForTick(1);
+        const Json homeArgs = Json{{"id", ""}, {"name", ""}, {"mobile", ""}, {"displayName", ""}, {"bgIndex", 0}};
+        nav->replaceAll("home", homeArgs);
+        const QString homeText = "{id: , name: , mobile: , displayName: , bgIndex: 0}";
+        const QString homeRecords = R"({"id":" ","name":" ","mobile":" ","displayName":" ","bgIndex":" 0"})";
+        // Sign-in replaces the stack: an enter for home, no exit for login.
+        compareTick(waitForTick(2), expect("enter", "home", homeText, homeRecords));
+
+        CustomDialog *first = showCustomDialog("取消", "一", [] {});
+        compareTick(waitForTick(3), expect("enter", "home-dialog", "null", "{}"));
+        QCOMPARE(observer().currentPage, QString());
+
+        CustomDialog *second = showCustomDialog("取消", "二", [] {});
+        compareTick(waitForTick(4), expect("enter", "", "null", "{}"));
+        second->cancel();
+        clock().advance(300);
+        // Closing a dialog above a dialog: the page below has no name either.
+        compareTick(waitForTick(5), expect("exit", "", "null", "{}"));
+
+        first->cancel();
+        clock().advance(300);
+        compareTick(waitForTick(6), expect("exit", "home-dialog", homeText, homeRecords));
+        QCOMPARE(observer().currentPage, QString("home"));
+
+        nav->pushNamed("video", Json{{"class_id", 12}, {"no", 3}, {"lesson_id", 456}});
+        compareTick(waitForTick(7), expect("enter", "video", "{class_id: 12, no: 3, lesson_id: 456}",
+                                           R"({"class_id":" 12","no":" 3","lesson_id":" 456"})"));
+        nav->pop();
+        compareTick(waitForTick(8), expect("exit", "video", homeText, homeRecords));
+    }
+
+    void recordsFromArgumentsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("routeCopy");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("lesson") << "{class_id: 12, no: 3, lesson_id: 456}" << true
+                                << R"({"class_id":" 12","no":" 3","lesson_id":" 456"})";
+        QTest::newRow("home") << "{id: , name: , mobile: , displayName: , bgIndex: 0}" << true
+                              << R"({"id":" ","name":" ","mobile":" ","displayName":" ","bgIndex":" 0"})";
+        QTest::newRow("lessonsStatus cut") << "{class_id: 12, no: 3, lesson_id: 456, lessonsStatus: [1, 2]}" << true
+                                           << R"({"class_id":" 12","no":" 3","lesson_id":" 456"})";
+        QTest::newRow("null") << "null" << true << "{}";
+        QTest::newRow("colon inside a value") << "{time: 09:00}" << true << "{}";
+        QTest::newRow("nested map") << "{a: {b: 1}}" << true << "{}";
+        QTest::newRow("lessonsStatus first cannot be cut") << "{lessonsStatus: [1]}" << true << "{}";
+        QTest::newRow("chinese kept as is") << "{name: 王老师}" << false << R"({"name":" 王老师"})";
+    }
+
+    void recordsFromArgumentsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, routeCopy);
+        QFETCH(QString, records);
+        QCOMPARE(UsageTicks::_simpleConvertToValidJson(text, routeCopy), records);
+    }
+
+    void refusedMinuteTickSignsOutOnlyAfterTheMessageIsConfirmed()
+    {
+        Navigator *nav = Navigator::instance();
+        nav->replaceAll("home", Json{{"id", 1001}});
+        waitForTick(1);
+        StorageService::setInt("loginId", 1001);
+        UsageTicks::getChargeTick(1001);
+        const auto timer = StorageService::timer;
+        QVERIFY(timer);
+
+        clock().advance(59999);
+        QCOMPARE(m_service->requests("tick").size(), 1);
+        QVERIFY(m_service->setFailure("tick", "refuse", {{"errno", 3}, {"errmsg", "账号已在其他设备登录"}}));
+        clock().advance(1);
+        // The refusal puts the sign-in screen up at once (its route tick is refused too, and ignored)...
+        QTRY_COMPARE(nav->topName(), QString("login"));
+        QCOMPARE(nav->depth(), 1);
+        waitForTick(3);
+        const QJsonArray ticks = m_service->requests("tick");
+        compareTick(ticks.at(1).toObject().value("param").toObject(),
+                    expect("tick", "home", "{id: 1001}", R"({"id":" 1001"})", 1001));
+        compareTick(ticks.at(2).toObject().value("param").toObject(), expect("enter", "login", "null", "{}", 1001));
+        // ...and the message 500 ms later, over it.
+        clock().advance(499);
+        QVERIFY(!nav->top()->isDialog());
+        clock().advance(1);
+        QVERIFY(nav->top()->isDialog());
+        auto *dialog = qobject_cast<CustomDialog *>(nav->top()->dialog.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->content(), QString("账号已在其他设备登录"));
+        QVERIFY(dialog->isOnlyConfirm());
+        waitForTick(4); // "login-dialog" enter
+
+        // Still signed in until the teacher confirms.
+        QCOMPARE(StorageService::getInt("loginId"), std::optional<qint64>(1001));
+        QVERIFY(clock().isActive(timer));
+
+        QVERIFY(m_service->clearFailure("tick"));
+        dialog->confirm();
+        compareTick(waitForTick(5), expect("exit", "", "null", "{}", 1001));
+        QTRY_VERIFY(!StorageService::getInt("loginId"));
+        QVERIFY(!clock().isActive(timer));
+        clock().advance(300);
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void signOutOnTheHomeScreenStillTriesItsExitTickWithTheServiceDown()
+    {
+        Navigator::instance()->replaceAll("home");
+        waitForTick(1);
+        StorageService::setInt("loginId", 1001);
+        UsageTicks::getChargeTick(1001);
+        const auto timer = StorageService::timer;
+        Navigator::instance()->replaceAll("login");
+        waitForTick(2);
+
+        QVERIFY(m_service->setFailure("tick", "drop"));
+        bool finished = false;
+        UsageTicks::homeExitTick([&] { finished = true; });
+        QVERIFY(!clock().isActive(timer)); // cancelled before anything is sent
+        QTRY_VERIFY(finished);
+        const QJsonObject tick = m_service->requests("tick").last().toObject().value("param").toObject();
+        compareTick(tick, expect("exit", "login", "null", "{}", 1001));
+        QVERIFY(!StorageService::getInt("loginId"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUsageTicks)
+#include "tst_usage_ticks.moc"
