@@ -257,7 +257,7 @@ void TestJsonConvert::failureLineCarriesStack()
     // The stack starts at this test, not inside the converter.
     const QString stack = g_messages.front().section(QStringLiteral("invalid number: x "), 1);
     const QString first =
-        QStringLiteral("#0      TestJsonConvert.failureLineCarriesStack (tests/tst_json_convert.cpp:");
+        QStringLiteral("#0      TestJsonConvert.failureLineCarriesStack (tests/unit/tst_json_convert.cpp:");
     QVERIFY2(stack.startsWith(first), qPrintable(stack));
 }
 

@@ -446,7 +446,7 @@ void TestLogger::realStackHeadFrame()
     const int line = __LINE__ + 1;
     logger.debug({"here"});
     const QString head = printed().section(QLatin1Char('\n'), 0, 0);
-    QCOMPARE(head, kTime + kEsc + QStringLiteral("[38;2;255;255;255m D tests/tst_logger.cpp[行%1] "
+    QCOMPARE(head, kTime + kEsc + QStringLiteral("[38;2;255;255;255m D tests/unit/tst_logger.cpp[行%1] "
                                                  "TestLogger.realStackHeadFrame").arg(line));
 }
 
@@ -461,7 +461,7 @@ void TestLogger::realStackErrorEntry()
     const QStringList frames = lines.mid(stackAt + 1, 11);
     for (int i = 0; i < 10; ++i) {
         QVERIFY2(frames[i].contains(QStringLiteral("#%1 {}.errorFromDepth").arg(i + 1)), qPrintable(frames[i]));
-        QVERIFY2(frames[i].contains(QStringLiteral("@ tests/tst_logger.cpp[行")), qPrintable(frames[i]));
+        QVERIFY2(frames[i].contains(QStringLiteral("@ tests/unit/tst_logger.cpp[行")), qPrintable(frames[i]));
     }
     QVERIFY2(frames[10].contains(QStringLiteral("#11 ......")), qPrintable(frames[10]));
     QVERIFY(!printed().contains(QStringLiteral("src/utils/logger")));
