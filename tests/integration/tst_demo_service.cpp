@@ -372,8 +372,11 @@ private slots:
 
         QVERIFY(m_service->setFailure(QStringLiteral("media"), QStringLiteral("drop"), {{"after_bytes", 5000}}));
         const Fetched dropped = get(url);
-        QVERIFY(dropped.error != QNetworkReply::NoError);
+        // Qt does not always report a connection closed short of Content-Length as an error
+        // (it sometimes finishes with NoError), so the truncation itself is what is checked;
+        // download code must compare the bytes it got with the size it expected.
         QVERIFY(dropped.body.size() <= 5000);
+        QVERIFY(dropped.body.size() < whole.body.size());
         QVERIFY(m_service->clearFailure(QStringLiteral("media")));
         QCOMPARE(get(url).body, whole.body);
 
