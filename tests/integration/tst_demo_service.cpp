@@ -380,8 +380,10 @@ private slots:
         QVERIFY(m_service->clearFailure(QStringLiteral("media")));
         QCOMPARE(get(url).body, whole.body);
 
+        // Qt may send a dropped request once more on a fresh connection, so the log holds the
+        // four fetches and possibly one repeat.
         const QJsonArray files = m_service->fileRequests();
-        QCOMPARE(files.size(), 4);
+        QVERIFY(files.size() == 4 || files.size() == 5);
         QCOMPARE(files.at(1).toObject().value(QStringLiteral("range")).toString(), QStringLiteral("bytes=100-"));
         QCOMPARE(files.at(1).toObject().value(QStringLiteral("failure")).toString(), QStringLiteral("norange"));
     }
