@@ -8,15 +8,14 @@
 
 int main(int argc, char *argv[])
 {
-    QuorinApp::prepareProcess();
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Quorin"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
-
+    // Flags are read before anything else so that a mistake is reported even where no
+    // display can be opened.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     QString error;
     bool help = false;
-    const auto config = AppConfig::load(QGuiApplication::arguments().mid(1), {}, &error, &help);
+    const auto config = AppConfig::load(args, {}, &error, &help);
     if (help) {
         std::fputs(AppConfig::usage().toLocal8Bit().constData(), stdout);
         return 0;
@@ -26,6 +25,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     AppConfig::setCurrent(*config);
+
+    QuorinApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Quorin"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
 
     QuorinApp root;
     if (!root.start()) {

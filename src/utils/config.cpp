@@ -131,8 +131,12 @@ QString AppConfig::findIniFile()
     if (!fromEnv.isEmpty())
         return fromEnv;
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/quorin.ini");
+    // Read before the application object exists, so the executable's folder comes from the
+    // system rather than from Qt.
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (!exeDir.isEmpty())
+        candidates << exeDir + QStringLiteral("/quorin.ini");
     candidates << QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                       + QStringLiteral("/Quorin/quorin.ini");
     for (const QString &c : candidates) {
@@ -159,11 +163,23 @@ std::optional<AppConfig> AppConfig::load(const QStringList &args, const QString 
     if (!path.isEmpty() && QFileInfo::exists(path) && !readIni(path, &config, error))
         return std::nullopt;
 
+    // Qt's own options (-platform xcb, -style Material, ...) take one dash and are Qt's business.
+    static const QStringList qtOptionsWithValue = {
+        QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+        QStringLiteral("-plugin"),   QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"), QStringLiteral("-display"),        QStringLiteral("-geometry"),
+        QStringLiteral("-style"),    QStringLiteral("-stylesheet"),         QStringLiteral("-session"),
+        QStringLiteral("-name"),     QStringLiteral("-title"),              QStringLiteral("-qmljsdebugger")};
     for (int i = 0; i < args.size(); ++i) {
         QString arg = args.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             if (helpRequested)
                 *helpRequested = true;
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')) && !arg.startsWith(QLatin1String("--"))) {
+            if (qtOptionsWithValue.contains(arg))
+                ++i;
             continue;
         }
         QString value;
