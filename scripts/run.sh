@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh quorin quorin-demo-service quorin-demo-media quorin_fonts
 BUILD_DIR="${QUORIN_BUILD_DIR:-build}"
 
 args=()
