@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test under a virtual display.
+# Sets the machine up, builds everything and runs every test under a virtual display; then
+# builds the unit and integration tests once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them, so memory faults fail the build instead of a lesson.
+# QUORIN_SKIP_SANITIZERS=1 skips the second pass (quicker local runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-cd "${QUORIN_BUILD_DIR:-build}"
-# One X server for the whole run; GUI tests draw into it at 1920 x 1080.
-exec xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" "$@"
+(
+  cd "${QUORIN_BUILD_DIR:-build}"
+  # One X server for the whole run; GUI tests draw into it at 1920 x 1080.
+  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" "$@"
+)
+
+if [ "${QUORIN_SKIP_SANITIZERS:-0}" != "1" ]; then
+  ASAN_DIR="${QUORIN_ASAN_BUILD_DIR:-build-asan}"
+  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON >/dev/null
+  cmake --build "$ASAN_DIR" -j"$(nproc)"
+  cd "$ASAN_DIR"
+  # Qt and Mesa keep process-wide allocations until exit: leaks are not what this pass is for.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" -E '^tst_gui_' "$@"
+fi

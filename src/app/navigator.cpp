@@ -209,10 +209,14 @@ quint64 Navigator::pushNamed(const QString &name, const OrderedJson &arguments)
         qWarning().noquote() << "unknown route" << name;
         return 0;
     }
-    auto route = makeRoute(name, arguments);
+    return pushRoute(makeRoute(name, arguments));
+}
+
+quint64 Navigator::pushRoute(const std::shared_ptr<Route> &route)
+{
     const std::shared_ptr<Route> below = m_stack.empty() ? nullptr : m_stack.back();
     m_stack.push_back(route);
-    emit routeShown(route->id, route->view, false, nullptr, false);
+    emit routeShown(route->id, route->view, route->isDialog(), route->dialog, false);
     for (auto *o : std::vector(m_observers))
         o->didPush(route.get(), below.get());
     for (auto *o : std::vector(m_observers))
@@ -260,15 +264,7 @@ quint64 Navigator::pushDialog(QObject *dialog, const QUrl &view, std::function<v
     route->view = view;
     route->dialog = dialog;
     route->onRemoved = std::move(onRemoved);
-    const std::shared_ptr<Route> below = m_stack.empty() ? nullptr : m_stack.back();
-    m_stack.push_back(route);
-    emit routeShown(route->id, route->view, true, dialog, false);
-    for (auto *o : std::vector(m_observers))
-        o->didPush(route.get(), below.get());
-    for (auto *o : std::vector(m_observers))
-        o->didChangeTop(route.get(), below.get());
-    emit topChanged();
-    return route->id;
+    return pushRoute(route);
 }
 
 bool Navigator::pop()

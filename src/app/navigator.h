@@ -102,6 +102,7 @@ signals:
 private:
     explicit Navigator(QObject *parent = nullptr);
     std::shared_ptr<Route> makeRoute(const QString &name, const OrderedJson &arguments);
+    quint64 pushRoute(const std::shared_ptr<Route> &route);
     void finishRemoval(const std::shared_ptr<Route> &route);
 
     std::vector<std::shared_ptr<Route>> m_stack;
