@@ -15,7 +15,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-shapes qml6-module-qtqml-models
   qt6-qpa-plugins
   # libraries
-  libmpv-dev nlohmann-json3-dev libcpp-httplib-dev liblitehtml-dev libgumbo-dev libbenchmark-dev
+  libmpv-dev mpv nlohmann-json3-dev libcpp-httplib-dev liblitehtml-dev libgumbo-dev libbenchmark-dev
   libasound2-dev libssl-dev
   # fonts
   fonts-noto-cjk fonts-dseg fontconfig

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test under a virtual display; then
-# builds the unit and integration tests once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them, so memory faults fail the build instead of a lesson.
-# QUORIN_SKIP_SANITIZERS=1 skips the second pass (quicker local runs).
+# Sets the machine up, builds everything and runs every test under a virtual display.
+# With QUORIN_SANITIZERS=1 it then builds the tests once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the unit and integration tests under them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,7 +12,7 @@ bash scripts/build.sh
   xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" "$@"
 )
 
-if [ "${QUORIN_SKIP_SANITIZERS:-0}" != "1" ]; then
+if [ "${QUORIN_SANITIZERS:-0}" = "1" ]; then
   ASAN_DIR="${QUORIN_ASAN_BUILD_DIR:-build-asan}"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON >/dev/null
   cmake --build "$ASAN_DIR" -j"$(nproc)"

@@ -65,6 +65,16 @@ ApplicationWindow {
                 }
             }
         }
+
+        // The application's brightness: a black veil over everything, taking no input.
+        Rectangle {
+            objectName: "brightnessLayer"
+            anchors.fill: parent
+            color: "black"
+            opacity: AppBrightness.dimOpacity
+            visible: opacity > 0
+            enabled: false
+        }
     }
 
     Connections {

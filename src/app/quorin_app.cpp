@@ -9,6 +9,12 @@
 #include "components/solution_html/solution_html_widget.h"
 #include "components/solution_html/tex_service.h"
 #include "components/toast.h"
+#include "platform/platform_types.h"
+#include "pages/video/gestures/gesture_types.h"
+#include "pages/video/painters/painter_types.h"
+#include "platform/app_brightness.h"
+#include "pages/home/home_controller.h"
+#include "pages/login/login_screen.h"
 #include "routes/my_navigator_observer.h"
 #include "utils/scheduler.h"
 #include "utils/stacktrace/call_stack.h"
@@ -84,6 +90,12 @@ void QuorinApp::registerQmlTypes()
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/app/S.qml")), "Quorin", 1, 0, "S");
     qmlRegisterUncreatableType<CustomDialog>("Quorin", 1, 0, "CustomDialogModel", QStringLiteral("opened from C++"));
     registerSolutionHtmlTypes();
+    registerPlatformTypes();
+    registerSingleton("AppBrightness", AppBrightness::instance());
+    registerVideoGestureTypes();
+    registerVideoPainterTypes();
+    registerLoginTypes();
+    registerHomeTypes();
 }
 
 bool QuorinApp::start()

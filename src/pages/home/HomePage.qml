@@ -1,9 +1,124 @@
 import QtQuick
 import Quorin 1.0
+import "../../components"
 
-// Home screen (being built).
+// The home screen: date and time, the teacher on the left, the week's classes on the right,
+// and the update banner. Everything comes from the registered HomeController.
 Item {
+    id: page
     objectName: "homePage"
     property var routeId
-    Rectangle { anchors.fill: parent; color: "#26312F" }
+    property var controller: null
+
+    Component.onCompleted: controller = Registry.put("HomeController")
+    Component.onDestruction: {
+        if (controller && Registry.find("HomeController") === controller)
+            Registry.remove("HomeController");
+    }
+
+    Image {
+        id: background
+        objectName: "homeBackground"
+        anchors.fill: parent
+        source: page.controller ? page.controller.bgImageFor(page.controller.bgIndex) : ""
+        fillMode: Image.PreserveAspectCrop
+        smooth: true
+    }
+
+    // Header: date and time on the left (taken once, when the screen is laid out), logo right.
+    Text {
+        objectName: "homeDateTime"
+        x: S.w(110)
+        anchors.verticalCenter: logo.verticalCenter
+        text: page.controller ? page.controller.headerDateNow() : ""
+        color: "white"
+        font.family: "HARMONYOS_REGULAR"
+        font.pixelSize: S.fs(30)
+    }
+    Image {
+        id: logo
+        anchors.top: parent.top
+        anchors.topMargin: S.h(62)
+        anchors.right: parent.right
+        anchors.rightMargin: S.w(110)
+        width: S.w(251)
+        height: S.h(69)
+        source: "qrc:/assets/images/quorin_logo.png"
+        fillMode: Image.PreserveAspectFit
+        horizontalAlignment: Image.AlignRight
+        smooth: true
+        mipmap: true
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.leftMargin: S.w(110)
+        anchors.topMargin: S.h(150)
+        anchors.rightMargin: S.w(113)
+        anchors.bottomMargin: S.h(151)
+
+        ProfilePanel {
+            id: profilePanel
+            objectName: "profilePanel"
+            backdrop: background
+            width: S.w(400)
+            height: parent.height
+            controller: page.controller
+        }
+
+        FrostedPanel {
+            id: schedulePanel
+            objectName: "schedulePanel"
+            backdrop: background
+            x: profilePanel.width + S.w(71)
+            width: parent.width - x
+            height: parent.height
+
+            ListView {
+                id: scheduleList
+                objectName: "scheduleList"
+                anchors.fill: parent
+                anchors.leftMargin: S.w(30)
+                anchors.rightMargin: S.w(30)
+                anchors.topMargin: S.h(10)
+                clip: true
+                visible: page.controller !== null && page.controller.scheduleReady
+                model: visible ? page.controller.schedule : null
+                boundsBehavior: Flickable.StopAtBounds
+                cacheBuffer: S.h(400)
+                footer: Item { width: 1; height: S.h(26) }
+                delegate: ScheduleRow {
+                    width: scheduleList.width
+                    // Stamps overhang the card's lower edge: draw earlier rows above later ones.
+                    z: -index
+                    onTapped: page.controller.openLesson(index)
+                }
+            }
+        }
+    }
+
+    ScheduleScroller {
+        id: scroller
+        controller: page.controller
+        window: page.Window.window
+        onScrollTo: designOffset => {
+            const limit = Math.max(0, scheduleList.contentHeight - scheduleList.height);
+            scheduleList.contentY = scheduleList.originY + Math.min(S.h(designOffset), limit);
+        }
+    }
+    Connections {
+        target: page.controller
+        function onLessonDaysChanged() { scroller.schedule() }
+    }
+
+    UpdateBanner {
+        objectName: "updateBanner"
+        anchors.top: parent.top
+        anchors.topMargin: S.h(40)
+        anchors.right: parent.right
+        anchors.rightMargin: S.w(40)
+        controller: page.controller
+        visible: page.controller !== null && page.controller.hasUpdate
+    }
 }

@@ -1,23 +1,192 @@
 import QtQuick
 import Quorin 1.0
+import "../../components"
 
-// Sign-in screen (being built): background and title only for now.
+// The sign-in screen: zooming, cross-fading photographs, the logo, the frosted form panel and
+// the big clock. The timeline and the sign-in flow are in LoginScreen, the form state in the
+// registered LoginController; this file lays out and animates.
 Item {
     id: page
     objectName: "loginPage"
     property var routeId
+    property var controller: null
+
+    LoginScreen { id: screen }
+    readonly property var backdrop: screen.backdrop
+
+    Component.onCompleted: {
+        controller = Registry.put("LoginController");
+        backdrop._setupAnimationListeners();
+    }
+    Component.onDestruction: {
+        // A newer sign-in screen may already have put its own controller; leave that one be.
+        if (controller && Registry.find("LoginController") === controller)
+            Registry.remove("LoginController");
+    }
+
+    // The two photograph layers; the one named by topLayer lies above the other.
+    Item {
+        id: layers
+        anchors.fill: parent
+        clip: true
+
+        BackdropLayer {
+            id: layerA
+            objectName: "layerA"
+            z: page.backdrop.topLayer === "foreground" ? 1 : 0
+            source: "qrc:/" + page.backdrop.bgImages[page.backdrop.bgIndex]
+            scaleOf: page.backdrop.scaleAt
+            opacityOf: page.backdrop.opacityAt
+        }
+        BackdropLayer {
+            id: layerB
+            objectName: "layerB"
+            z: page.backdrop.topLayer === "background" ? 1 : 0
+            source: "qrc:/" + page.backdrop.bgImages[page.backdrop.backBgIndex]
+            scaleOf: page.backdrop.scaleAt
+            opacityOf: page.backdrop.opacityAt
+        }
+        Connections {
+            target: page.backdrop
+            function onForegroundStarted() { layerA.run() }
+            function onForegroundReset() { layerA.reset() }
+            function onBackgroundStarted() { layerB.run() }
+            function onBackgroundReset() { layerB.reset() }
+        }
+    }
 
     Image {
-        anchors.fill: parent
-        source: "qrc:/assets/images/home_bg.png"
-        fillMode: Image.PreserveAspectCrop
+        objectName: "loginLogo"
+        anchors.top: parent.top
+        anchors.topMargin: S.h(62)
+        anchors.right: parent.right
+        anchors.rightMargin: S.w(110)
+        width: S.w(251)
+        height: S.h(69)
+        source: "qrc:/assets/images/quorin_logo.png"
+        fillMode: Image.PreserveAspectFit
+        horizontalAlignment: Image.AlignRight
+        smooth: true
+        mipmap: true
     }
-    Text {
-        anchors.centerIn: parent
-        text: "Quorin双师"
-        color: "white"
-        font.family: S.bold
-        font.weight: Font.Bold
-        font.pixelSize: S.fs(72)
+
+    FrostedPanel {
+        id: panel
+        objectName: "loginPanel"
+        backdrop: layers
+        x: S.w(110)
+        y: S.h(150)
+        width: S.w(400)
+        height: parent.height - S.h(150) - S.h(150)
+
+        Column {
+            id: form
+            x: S.w(56)
+            y: S.h(78)
+            width: panel.width - S.w(56) * 2
+
+            LoginField {
+                id: phoneField
+                objectName: "phoneField"
+                width: parent.width
+                textController: page.controller ? page.controller.phoneController : null
+                focusNode: page.controller ? page.controller.phoneFocusNode : null
+                hint: "请输入手机号"
+                iconName: "phone_icon"
+                maximumLength: 11
+                inputHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
+                onSubmitted: page.controller.phoneSubmitted()
+            }
+            Item { width: 1; height: S.h(20) }
+            LoginField {
+                id: passwordField
+                objectName: "passwordField"
+                width: parent.width
+                textController: page.controller ? page.controller.passwordController : null
+                focusNode: page.controller ? page.controller.passwordFocusNode : null
+                hint: "请输入密码"
+                iconName: "clock_icon"
+                hidden: true
+                inputHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                            | Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
+                onSubmitted: screen.loginPassword()
+            }
+            Item { width: 1; height: S.h(40) }
+            Rectangle {
+                id: signInButton
+                objectName: "signInButton"
+                readonly property bool ready: page.controller !== null && page.controller.isPhoneValid
+                                              && page.controller.isPasswordValid
+                x: S.w(10)
+                width: parent.width - S.w(10) * 2
+                height: label.implicitHeight + S.h(17) * 2
+                radius: S.r(30)
+                color: ready ? "#FF3854" : Qt.rgba(0xFF / 255, 0x38 / 255, 0x54 / 255, 0x50 / 255)
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: "登录"
+                    color: "white"
+                    font.family: "HARMONYOS_BOLD"
+                    font.weight: Font.Bold
+                    font.pixelSize: S.fs(20)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: screen.signInTapped()
+                }
+            }
+        }
+
+        Column {
+            objectName: "loginFooter"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 20
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: form.width
+            spacing: S.h(10)
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Quorin双师课堂 版权所有"
+                color: "white"
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(20)
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "loginAuthorization"
+                visible: page.controller !== null && page.controller.authorizedSite.length > 0
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: page.controller ? "授权" + page.controller.authorizedSite + "使用，侵权必究" : ""
+                color: Qt.rgba(1, 1, 1, 0xB3 / 255)
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(18)
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    Column {
+        objectName: "loginClock"
+        anchors.right: parent.right
+        anchors.rightMargin: S.w(110)
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: S.h(151)
+        Text {
+            anchors.right: parent.right
+            text: page.backdrop.clockTime
+            color: "white"
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(114)
+        }
+        Text {
+            anchors.right: parent.right
+            text: page.backdrop.clockDate
+            color: "white"
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(49)
+        }
     }
 }
