@@ -112,11 +112,17 @@ private slots:
         QImage shot = grab(window());
         saveScreenshot(shot, "shell_toast_standard");
         const QRect standardBox(960 - 273 / 2, 100, 273, 91);
-        QVERIFY(averageColour(shot, standardBox) != averageColour(before, standardBox));
+        // The sign-in page behind slowly moves, so compare by how far colours are apart.
+        auto distance = [&](const QImage &a, const QImage &b) {
+            const QColor x = averageColour(a, standardBox), y = averageColour(b, standardBox);
+            return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) + std::abs(x.blue() - y.blue());
+        };
+        const int shown = distance(shot, before);
+        QVERIFY2(shown > 12, qPrintable(QString::number(shown)));
 
         QTest::qWait(3000); // the first one has gone
         const QImage between = grab(window());
-        QCOMPARE(averageColour(between, standardBox), averageColour(before, standardBox));
+        QVERIFY2(distance(between, before) * 3 < shown, qPrintable(QString::number(distance(between, before))));
 
         Toast::show("已是最后一节", false, 50, 200);
         QTest::qWait(1200);

@@ -1,0 +1,74 @@
+#include "pages/video/gestures/two_finger_swipe.h"
+
+#include "components/toast.h"
+#include "pages/video/gestures/lesson_gesture_target.h"
+
+#include <QtMath>
+
+TwoFingerSwipe::TwoFingerSwipe(QObject *parent)
+    : QObject(parent)
+{}
+
+TwoFingerSwipe::~TwoFingerSwipe()
+{
+    if (m_lockTimer)
+        Scheduler::instance()->cancel(m_lockTimer);
+}
+
+void TwoFingerSwipe::setTarget(QObject *target)
+{
+    if (m_target == target)
+        return;
+    m_target = target;
+    emit targetChanged();
+}
+
+bool TwoFingerSwipe::move(qreal dx, qreal dy)
+{
+    if (m_locked)
+        return false;
+    if (qAbs(dx) <= qAbs(dy))
+        return true;
+
+    Scheduler::instance()->cancel(m_lockTimer);
+    m_lockTimer = 0;
+    LessonGestureTarget *lesson = lessonGestureTarget(m_target);
+    if (dx > kThreshold) {
+        if (lesson && lesson->gestureSegmentIndex() > 0) {
+            lesson->gesturePreviousSegment();
+            Toast::show(lesson->gestureSegmentName(), false, 50, 200);
+            emit stepped(-1);
+        }
+        setLocked(true);
+    } else if (dx < -kThreshold) {
+        if (lesson && lesson->gestureSegmentIndex() < lesson->gestureSegmentCount() - 1) {
+            lesson->gestureNextSegment();
+            Toast::show(lesson->gestureSegmentName(), false, 50, 200);
+            emit stepped(1);
+        } else if (lesson) {
+            Toast::show(kLastSegmentMessage);
+        }
+        setLocked(true);
+    }
+    m_lockTimer = Scheduler::instance()->singleShot(kLockMs, this, [this]() {
+        m_lockTimer = 0;
+        setLocked(false);
+    });
+    return true;
+}
+
+void TwoFingerSwipe::reset()
+{
+    if (m_lockTimer)
+        Scheduler::instance()->cancel(m_lockTimer);
+    m_lockTimer = 0;
+    setLocked(false);
+}
+
+void TwoFingerSwipe::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    m_locked = locked;
+    emit lockedChanged();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "utils/scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+
+// Two fingers moving sideways step to the previous (moving right) or next (moving left)
+// segment. A step locks the swipe for one second, during which two-finger moves are ignored,
+// so however long the fingers keep moving a swipe steps at most one segment a second;
+// lifting them does not clear the lock.
+class TwoFingerSwipe : public QObject
+{
+    Q_OBJECT
+    // Any QObject implementing LessonGestureTarget (normally the lesson controller).
+    Q_PROPERTY(QObject *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+public:
+    static constexpr qreal kThreshold = 10;
+    static constexpr qint64 kLockMs = 1000;
+    static inline const QString kLastSegmentMessage = QStringLiteral("当前已经是最后一节");
+
+    explicit TwoFingerSwipe(QObject *parent = nullptr);
+    ~TwoFingerSwipe() override;
+
+    QObject *target() const { return m_target; }
+    void setTarget(QObject *target);
+    bool locked() const { return m_locked; }
+
+    // One two-finger move event with its delta in logical pixels. Returns false when the
+    // lock swallowed it, true when the move counts as two-finger handling.
+    Q_INVOKABLE bool move(qreal dx, qreal dy);
+    // Drops the lock and its timer (the view is going away).
+    Q_INVOKABLE void reset();
+
+signals:
+    void targetChanged();
+    void lockedChanged();
+    // +1 after stepping to the next segment, -1 after stepping back.
+    void stepped(int direction);
+
+private:
+    void setLocked(bool locked);
+
+    QPointer<QObject> m_target;
+    bool m_locked = false;
+    Scheduler::TimerId m_lockTimer = 0;
+};

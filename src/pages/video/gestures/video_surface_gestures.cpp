@@ -1,0 +1,242 @@
+#include "pages/video/gestures/video_surface_gestures.h"
+
+#include "pages/video/gestures/lesson_gesture_target.h"
+
+#include <cmath>
+#include <utility>
+
+VideoSurfaceGestures::VideoSurfaceGestures(QObject *parent)
+    : QObject(parent)
+{
+    m_pointers.setLogPointers(true);
+    m_pointers.setSwipe(&m_swipe);
+    connect(&m_pointers, &PointerTracker::allCancelled, this, &VideoSurfaceGestures::onAllCancelled);
+    connect(&m_taps, &TapWindow::singleTap, this, &VideoSurfaceGestures::onSingleTap);
+    connect(&m_taps, &TapWindow::doubleTap, this, &VideoSurfaceGestures::togglePlayPause);
+    connect(&m_taps, &TapWindow::tripleTap, this, &VideoSurfaceGestures::onTripleTap);
+    m_levels.attach();
+    // Views of a segment listen for named application events; none carries anything for the
+    // video surface yet.
+    m_namedEvents = EventBus::instance().on<NamedEvent>([](const NamedEvent &) {});
+}
+
+VideoSurfaceGestures::~VideoSurfaceGestures()
+{
+    dispose();
+}
+
+void VideoSurfaceGestures::setTarget(QObject *target)
+{
+    if (m_target == target)
+        return;
+    m_target = target;
+    m_swipe.setTarget(target);
+    m_seek.setTarget(target);
+    emit targetChanged();
+}
+
+void VideoSurfaceGestures::setWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_width + 1))
+        return;
+    m_width = width;
+    emit widthChanged();
+}
+
+void VideoSurfaceGestures::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged();
+}
+
+void VideoSurfaceGestures::pointerDown(int id, qreal x, qreal y)
+{
+    m_pointers.pointerDown(id, x, y);
+    if (m_pointers.count() == 1) {
+        m_primary = id;
+        m_downPos = QPointF(x, y);
+        m_downMs = Scheduler::instance()->nowMs();
+        m_tapCandidate = true;
+        m_axis = Axis::None;
+    } else {
+        m_tapCandidate = false; // a contact of several fingers is never a tap
+    }
+}
+
+void VideoSurfaceGestures::pointerMove(int id, qreal x, qreal y)
+{
+    if (!m_pointers.contains(id))
+        return;
+    const QPointF previous = m_pointers.position(id);
+    m_pointers.pointerMove(id, x, y);
+    if (id != m_primary)
+        return;
+
+    if (m_axis == Axis::None) {
+        const QPointF travelled = QPointF(x, y) - m_downPos;
+        if (std::abs(travelled.y()) > kTouchSlop) {
+            m_axis = Axis::Vertical;
+            m_tapCandidate = false;
+            verticalDragStart();
+        } else if (std::abs(travelled.x()) > kTouchSlop) {
+            m_axis = Axis::Horizontal;
+            m_tapCandidate = false;
+            horizontalDragStart();
+        }
+        return; // the movement within the slop is not part of the drag
+    }
+    if (m_axis == Axis::Vertical)
+        verticalDragUpdate(y - previous.y(), x);
+    else
+        horizontalDragUpdate(x);
+}
+
+void VideoSurfaceGestures::pointerUp(int id)
+{
+    if (!m_pointers.contains(id))
+        return;
+    m_pointers.pointerUp(id);
+    if (id != m_primary)
+        return;
+    m_primary = -1;
+    const Axis axis = std::exchange(m_axis, Axis::None);
+    if (axis == Axis::Vertical)
+        verticalDragEnd();
+    else if (axis == Axis::Horizontal)
+        horizontalDragEnd();
+    else if (m_tapCandidate && Scheduler::instance()->nowMs() - m_downMs <= kTapMaxMs)
+        tap();
+    m_tapCandidate = false;
+}
+
+void VideoSurfaceGestures::pointerCancel(int id)
+{
+    if (!m_pointers.contains(id))
+        return;
+    if (id == m_primary) {
+        m_primary = -1;
+        m_axis = Axis::None;
+        m_tapCandidate = false;
+    }
+    m_pointers.pointerCancel(id);
+}
+
+void VideoSurfaceGestures::onAllCancelled()
+{
+    if (m_dragKind == Axis::Horizontal)
+        m_seek.abandon();
+    setDragging(false);
+}
+
+void VideoSurfaceGestures::tap()
+{
+    m_taps.tap();
+}
+
+void VideoSurfaceGestures::onSingleTap()
+{
+    if (LessonGestureTarget *lesson = lessonGestureTarget(m_target))
+        lesson->gestureHideTools();
+    emit singleTapped();
+}
+
+void VideoSurfaceGestures::onTripleTap()
+{
+    if (LessonGestureTarget *lesson = lessonGestureTarget(m_target)) {
+        lesson->gesturePause();
+        lesson->gestureOpenTimer(kTripleTapTimerSeconds, true);
+    }
+    emit tripleTapped();
+}
+
+void VideoSurfaceGestures::togglePlayPause()
+{
+    LessonGestureTarget *lesson = lessonGestureTarget(m_target);
+    if (!m_active || !lesson)
+        return;
+    Scheduler::instance()->cancel(m_playButtonTimer);
+    m_playButtonTimer = 0;
+    if (lesson->gestureIsPlaying()) {
+        lesson->gesturePause();
+        m_playButtonTimer = Scheduler::instance()->singleShot(kShowPlayButtonDelayMs, this, [this]() {
+            m_playButtonTimer = 0;
+            if (LessonGestureTarget *still = lessonGestureTarget(m_target))
+                still->gestureSetShowPlayButton(true);
+        });
+    } else {
+        lesson->gesturePlay();
+        lesson->gestureSetShowPlayButton(false);
+    }
+    emit feedbackRequested();
+}
+
+void VideoSurfaceGestures::verticalDragStart()
+{
+    if (m_pointers.multiTouch() || m_dragging)
+        return;
+    setDragging(true, Axis::Vertical);
+}
+
+void VideoSurfaceGestures::verticalDragUpdate(qreal dy, qreal x)
+{
+    if (!m_dragging || m_dragKind != Axis::Vertical || m_pointers.multiTouch())
+        return;
+    m_levels.dragBy(dy, x, m_width);
+}
+
+void VideoSurfaceGestures::verticalDragEnd()
+{
+    if (!m_dragging || m_dragKind != Axis::Vertical)
+        return;
+    setDragging(false);
+}
+
+void VideoSurfaceGestures::horizontalDragStart()
+{
+    if (m_pointers.multiTouch() || m_dragging)
+        return;
+    setDragging(true, Axis::Horizontal);
+    m_seek.start();
+}
+
+void VideoSurfaceGestures::horizontalDragUpdate(qreal x)
+{
+    if (!m_dragging || m_dragKind != Axis::Horizontal || m_pointers.multiTouch())
+        return;
+    m_seek.update(x);
+}
+
+void VideoSurfaceGestures::horizontalDragEnd()
+{
+    // The end is taken even when a second finger joined meanwhile: a drag that could not end
+    // would keep every later drag from starting.
+    if (!m_dragging || m_dragKind != Axis::Horizontal)
+        return;
+    m_seek.finish();
+    setDragging(false);
+}
+
+void VideoSurfaceGestures::dispose()
+{
+    m_active = false;
+    m_taps.reset();
+    m_swipe.reset();
+    m_levels.detach();
+    m_seek.abandon();
+    m_pointers.clear();
+    if (m_playButtonTimer)
+        Scheduler::instance()->cancel(m_playButtonTimer);
+    m_playButtonTimer = 0;
+    m_namedEvents.cancel();
+}
+
+void VideoSurfaceGestures::setDragging(bool dragging, Axis kind)
+{
+    m_dragKind = dragging ? kind : Axis::None;
+    if (dragging == m_dragging)
+        return;
+    m_dragging = dragging;
+    emit draggingChanged();
+}

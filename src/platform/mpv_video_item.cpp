@@ -1,0 +1,201 @@
+#include "platform/mpv_video_item.h"
+
+#include "platform/mpv_player.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <memory>
+
+namespace {
+
+void *getProcAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+} // namespace
+
+// Lives on the scene graph's render thread; the item's state is copied in synchronize() while the GUI waits.
+class MpvVideoRenderer : public QQuickFramebufferObject::Renderer
+{
+public:
+    ~MpvVideoRenderer() override { release(); }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        return new QOpenGLFramebufferObject(size);
+    }
+
+    void synchronize(QQuickFramebufferObject *object) override
+    {
+        auto *item = static_cast<MpvVideoItem *>(object);
+        m_item = item;
+        MpvPlayer *player = item->mpvPlayer();
+        if (player != m_player.data() || (m_context && !player))
+            release();
+        if (!m_context && player)
+            create(player);
+    }
+
+    void render() override
+    {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        QOpenGLFramebufferObject *fbo = framebufferObject();
+        if (!m_context) {
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flipY = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(m_context, params);
+        // mpv leaves its own GL state behind; the scene graph expects its defaults.
+        QQuickOpenGLUtils::resetOpenGLState();
+        if (newFrame) {
+            QPointer<MpvVideoItem> item = m_item;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [item] {
+                    if (item)
+                        item->onFrameRendered();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+private:
+    struct UpdateTarget
+    {
+        QPointer<MpvVideoItem> item;
+    };
+
+    void create(MpvPlayer *player)
+    {
+        std::shared_ptr<MpvCore> core = player->core();
+        if (!core)
+            return;
+        mpv_opengl_init_params glInit{&getProcAddress, nullptr};
+        const char *api = MPV_RENDER_API_TYPE_OPENGL;
+        int advanced = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context *context = nullptr;
+        if (mpv_render_context_create(&context, core->handle(), params) < 0) {
+            qWarning() << "mpv: no OpenGL render context; the video is not shown";
+            return;
+        }
+        m_context = context;
+        m_core = std::move(core);
+        m_player = player;
+        m_target = std::make_unique<UpdateTarget>();
+        m_target->item = m_item;
+        // Called on mpv's threads whenever a frame is due: ask the GUI thread for a new scene graph frame.
+        mpv_render_context_set_update_callback(
+            m_context,
+            [](void *data) {
+                QPointer<MpvVideoItem> item = static_cast<UpdateTarget *>(data)->item;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [item] {
+                        if (item)
+                            item->update();
+                    },
+                    Qt::QueuedConnection);
+            },
+            m_target.get());
+        QPointer<MpvPlayer> target = player;
+        QMetaObject::invokeMethod(player, [target] {
+            if (target)
+                target->renderContextAttached();
+        });
+    }
+
+    void release()
+    {
+        if (!m_context)
+            return;
+        // Frees mpv's GL objects: the scene graph's context is current here.
+        mpv_render_context_free(m_context);
+        m_context = nullptr;
+        m_target.reset();
+        m_core.reset(); // after the render context, never before
+        QPointer<MpvPlayer> target = m_player;
+        if (target)
+            QMetaObject::invokeMethod(target, [target] {
+                if (target)
+                    target->renderContextDetached();
+            });
+        m_player.clear();
+    }
+
+    mpv_render_context *m_context = nullptr;
+    std::shared_ptr<MpvCore> m_core;
+    std::unique_ptr<UpdateTarget> m_target;
+    QPointer<MpvPlayer> m_player;
+    QPointer<MpvVideoItem> m_item;
+};
+
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+{
+    // The framebuffer is sized to the item, so mpv scales the picture itself (with aspect, on black).
+    setTextureFollowsItemSize(true);
+}
+
+MpvVideoItem::~MpvVideoItem() = default;
+
+QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+{
+    return new MpvVideoRenderer;
+}
+
+Player *MpvVideoItem::player() const
+{
+    return m_player;
+}
+
+void MpvVideoItem::setPlayer(Player *player)
+{
+    if (player == m_player)
+        return;
+    if (auto *old = qobject_cast<MpvPlayer *>(m_player.data()))
+        disconnect(old, &MpvPlayer::disposed, this, nullptr);
+    m_player = player;
+    if (auto *mpv = qobject_cast<MpvPlayer *>(player))
+        // The render context has to go before the core: redraw so the renderer lets go of it.
+        connect(mpv, &MpvPlayer::disposed, this, &QQuickItem::update);
+    emit playerChanged();
+    update();
+}
+
+MpvPlayer *MpvVideoItem::mpvPlayer() const
+{
+    auto *mpv = qobject_cast<MpvPlayer *>(m_player.data());
+    return mpv && !mpv->isDisposed() && mpv->hasVideoOutput() ? mpv : nullptr;
+}
+
+void MpvVideoItem::onFrameRendered()
+{
+    ++m_framesRendered;
+    emit frameRendered();
+}
