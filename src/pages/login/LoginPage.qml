@@ -34,6 +34,8 @@ Item {
             id: layerA
             objectName: "layerA"
             z: page.backdrop.topLayer === "foreground" ? 1 : 0
+            // Beneath an opaque layer it would only cost fill: drawn while the top one fades.
+            visible: z === 1 || layerB.opacity < 1
             source: "qrc:/" + page.backdrop.bgImages[page.backdrop.bgIndex]
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt
@@ -42,6 +44,7 @@ Item {
             id: layerB
             objectName: "layerB"
             z: page.backdrop.topLayer === "background" ? 1 : 0
+            visible: z === 1 || layerA.opacity < 1
             source: "qrc:/" + page.backdrop.bgImages[page.backdrop.backBgIndex]
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt

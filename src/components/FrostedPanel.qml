@@ -1,0 +1,77 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Quorin 1.0
+
+// A translucent card over a blurred copy of what lies behind it (`backdrop`, an item that
+// does not contain this panel). Children go on top of the frosting.
+Item {
+    id: root
+    property Item backdrop
+    property real radius: S.r(16)
+    property color fillColor: Qt.rgba(1, 1, 1, 0x59 / 255)
+    property color borderColor: Qt.rgba(1, 1, 1, 0x30 / 255)
+    property real borderWidth: S.w(1)
+    // Gaussian sigma in design units, as the blur is specified.
+    property real sigma: 27
+    default property alias content: contentArea.data
+
+    // Where this panel lies on the backdrop; re-read whenever the layout moves it.
+    readonly property point origin: {
+        void (x + y + width + height + S.wf + S.hf);
+        if (!backdrop || !parent)
+            return Qt.point(0, 0);
+        return parent.mapToItem(backdrop, x, y);
+    }
+
+    // The frosting is made at a quarter of the panel's resolution and scaled up: under a blur
+    // this wide the detail lost is invisible, and it costs a sixteenth of the full-size work
+    // (it is redrawn every frame while the backdrop animates).
+    readonly property real reduction: 4
+    Item {
+        id: lowRes
+        width: root.width / root.reduction
+        height: root.height / root.reduction
+        scale: root.reduction
+        transformOrigin: Item.TopLeft
+
+        ShaderEffectSource {
+            id: source
+            anchors.fill: parent
+            visible: false
+            sourceItem: root.backdrop
+            sourceRect: Qt.rect(root.origin.x, root.origin.y, root.width, root.height)
+            textureSize: Qt.size(Math.max(1, Math.ceil(lowRes.width)), Math.max(1, Math.ceil(lowRes.height)))
+        }
+        GaussianBlur {
+            id: blurred
+            anchors.fill: parent
+            visible: false
+            source: source
+            deviation: S.w(root.sigma) / root.reduction
+            radius: Math.ceil(deviation * 2)
+            samples: radius * 2 + 1
+        }
+        Rectangle {
+            id: mask
+            anchors.fill: parent
+            radius: root.radius / root.reduction
+            visible: false
+        }
+        OpacityMask {
+            anchors.fill: parent
+            source: blurred
+            maskSource: mask
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: root.fillColor
+        border.width: root.borderWidth
+        border.color: root.borderColor
+    }
+    Item {
+        id: contentArea
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import Quorin 1.0
+
+// One row of the schedule list: a day heading, or a class card with its gap below.
+// Model roles: kind, heading, timeText, ab, difficulty, title, running, over, rowHeight.
+Item {
+    id: row
+    signal tapped()
+    height: S.h(model.rowHeight)
+
+    readonly property bool isDay: model.kind === "day"
+
+    Text {
+        objectName: "dayHeading"
+        visible: row.isDay
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: S.h(14)
+        text: row.isDay ? model.heading : ""
+        color: "white"
+        font.family: "HARMONYOS_BOLD"
+        font.weight: Font.Bold
+        font.pixelSize: S.fs(24)
+    }
+
+    Rectangle {
+        id: card
+        objectName: "classCard"
+        visible: !row.isDay
+        width: parent.width
+        height: S.h(80)
+        radius: S.r(14)
+        color: model.running ? "#FFF8FA" : "white"
+        border.width: model.running ? S.r(4) : 0
+        border.color: "#FF3854"
+
+        Text {
+            id: timeText
+            anchors.left: parent.left
+            anchors.leftMargin: S.w(30)
+            anchors.verticalCenter: parent.verticalCenter
+            width: S.w(150)
+            text: row.isDay ? "" : model.timeText
+            color: model.running ? "#FF3854" : "black"
+            font.family: "HARMONYOS_BOLD"
+            font.weight: Font.Bold
+            font.pixelSize: S.fs(22)
+        }
+
+        Column {
+            id: middle
+            anchors.left: timeText.right
+            anchors.leftMargin: S.w(10)
+            anchors.verticalCenter: parent.verticalCenter
+            width: S.w(280)
+            spacing: S.h(6)
+            Text {
+                width: parent.width
+                text: row.isDay ? "" : model.ab
+                color: "#333333"
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(18)
+                elide: Text.ElideRight
+            }
+            Row {
+                objectName: "peppers"
+                visible: !row.isDay && model.difficulty > 0
+                width: S.w(90)
+                height: S.r(15)
+                spacing: S.w(3)
+                clip: true
+                Repeater {
+                    model: row.isDay ? 0 : difficulty
+                    Image {
+                        width: S.r(15)
+                        height: S.r(15)
+                        source: "qrc:/assets/images/red_pepper.png"
+                        smooth: true
+                        mipmap: true
+                    }
+                }
+            }
+        }
+
+        Column {
+            anchors.left: middle.right
+            anchors.leftMargin: S.w(20)
+            anchors.right: arrow.visible ? arrow.left : parent.right
+            anchors.rightMargin: S.w(30)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: S.h(4)
+            Text {
+                objectName: "classTitle"
+                width: parent.width
+                text: row.isDay ? "" : model.title
+                color: "black"
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(22)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                visible: !row.isDay && model.over
+                text: "课程完成"
+                color: Qt.rgba(0, 0, 0, 0.4)
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(16)
+            }
+        }
+
+        Image {
+            id: arrow
+            visible: !row.isDay && model.running
+            anchors.right: parent.right
+            anchors.rightMargin: S.w(30)
+            anchors.verticalCenter: parent.verticalCenter
+            width: S.r(28)
+            height: S.r(28)
+            source: "qrc:/assets/images/red_arrow_right.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: !row.isDay
+            onClicked: row.tapped()
+        }
+    }
+
+    // The "complete" stamp overlaps the card's lower edge.
+    Image {
+        objectName: "completeStamp"
+        visible: !row.isDay && model.over
+        x: S.w(670)
+        y: card.height + S.h(12) - height
+        width: S.w(76)
+        height: S.h(60)
+        source: "qrc:/assets/images/complete_icon.png"
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        mipmap: true
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/instance_registry.h"
+#include "pages/home/schedule_model.h"
+
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+
+// The state behind the home screen: the teacher's profile, the week's schedule, the
+// background picture carried over from sign-in, the authorised campus label and the state of
+// a pending self-update (written by the updater). Loads the schedule once and signs out.
+class HomeController : public Controller
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap profile READ profile NOTIFY profileChanged)
+    Q_PROPERTY(QVariantList lessonDays READ lessonDays NOTIFY lessonDaysChanged)
+    Q_PROPERTY(ScheduleModel *schedule READ schedule CONSTANT)
+    Q_PROPERTY(bool scheduleReady READ scheduleReady NOTIFY scheduleReadyChanged)
+    Q_PROPERTY(int bgIndex READ bgIndex NOTIFY bgIndexChanged)
+    Q_PROPERTY(QString authorizedSite READ authorizedSite NOTIFY authorizedSiteChanged)
+    Q_PROPERTY(QString maskedMobile READ maskedMobile NOTIFY profileChanged)
+    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY hasUpdateChanged)
+    Q_PROPERTY(QVariantMap versionInfo READ versionInfo NOTIFY versionInfoChanged)
+    Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString downloadedMb READ downloadedMb NOTIFY downloadedMbChanged)
+    Q_PROPERTY(QString totalMb READ totalMb NOTIFY totalMbChanged)
+    Q_PROPERTY(QString apkPath READ apkPath NOTIFY apkPathChanged)
+    Q_PROPERTY(bool isDownloadCompleted READ isDownloadCompleted NOTIFY isDownloadCompletedChanged)
+    Q_PROPERTY(bool isShow READ isShow NOTIFY isShowChanged)
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit HomeController(QObject *parent = nullptr);
+
+    QVariantMap profile() const;
+    const Json &profileJson() const { return m_profile; }
+    QVariantList lessonDays() const;
+    const Json &lessonDaysJson() const { return m_lessonDays; }
+    ScheduleModel *schedule() const { return m_schedule; }
+    bool scheduleReady() const { return m_scheduleReady; }
+    int bgIndex() const { return m_bgIndex; }
+    QString authorizedSite() const { return m_authorizedSite; }
+    QString maskedMobile() const;
+    bool hasUpdate() const { return m_hasUpdate; }
+    QVariantMap versionInfo() const;
+    const Json &versionInfoJson() const { return m_versionInfo; }
+    bool isDownloading() const { return m_isDownloading; }
+    double progress() const { return m_progress; }
+    QString downloadedMb() const { return m_downloadedMb; }
+    QString totalMb() const { return m_totalMb; }
+    QString apkPath() const { return m_apkPath; }
+    bool isDownloadCompleted() const { return m_isDownloadCompleted; }
+    bool isShow() const { return m_isShow; }
+
+    // Reads bgIndex from the arguments of the home route on top, then loads.
+    void onStart() override;
+    void onClose() override;
+
+    Q_INVOKABLE void getData();
+    // What getData does with the "index" answer (the service's or a failure map).
+    void _applyIndex(const Json &result);
+    Q_INVOKABLE void getAuthorize();
+    Q_INVOKABLE void logout();
+    void exitTick();
+
+    // The home screen's requests.
+    Q_INVOKABLE void confirmLogout();
+    // Opens the lesson of a schedule row; ignored while the lesson screen is on top.
+    Q_INVOKABLE void openLesson(int row);
+    // A tap on the update banner: `onButton` for its button, otherwise anywhere else on it.
+    Q_INVOKABLE void bannerTapped(bool onButton);
+    // Opens the update dialog; the updater fills this in.
+    void showUpdateDialog(const Json &versionInfo);
+
+    // Setters of the update state (the updater and the update dialog).
+    // `versionInfo` is the update record as the service sent it, or null for none.
+    void updateVersionInfo(bool hasUpdate, const Json &versionInfo);
+    void updateDownloadStatus(bool isDownloading);
+    void updateProgress(const QString &downloadedMb, const QString &totalMb, double progress);
+    void updateApkPath(const QString &apkPath);
+    void updateDownloadCompleted();
+    void changeIsShow(bool isShow);
+
+    // The header line: "3月14日 星期四  09:05".
+    static QString headerDateText(const QDateTime &when);
+    Q_INVOKABLE QString headerDateNow() const;
+    Q_INVOKABLE QString bgImageFor(int index) const;
+
+signals:
+    void profileChanged();
+    void lessonDaysChanged();
+    void scheduleReadyChanged();
+    void bgIndexChanged();
+    void authorizedSiteChanged();
+    void hasUpdateChanged();
+    void versionInfoChanged();
+    void isDownloadingChanged();
+    void progressChanged();
+    void downloadedMbChanged();
+    void totalMbChanged();
+    void apkPathChanged();
+    void isDownloadCompletedChanged();
+    void isShowChanged();
+
+private:
+    void setBgIndex(int index);
+    void setLessonDays(const Json &days);
+    void finishLoading();
+
+    Json m_profile = Json::object();
+    Json m_lessonDays = Json::array();
+    ScheduleModel *m_schedule;
+    bool m_scheduleReady = false;
+    int m_bgIndex = 0;
+    QString m_authorizedSite;
+    bool m_hasUpdate = false;
+    Json m_versionInfo;
+    bool m_isDownloading = false;
+    double m_progress = 0;
+    QString m_downloadedMb = QStringLiteral("0");
+    QString m_totalMb = QStringLiteral("0");
+    QString m_apkPath;
+    bool m_isDownloadCompleted = false;
+    bool m_isShow = false;
+};
+
+// QML types of the home screen; called once from QuorinApp::registerQmlTypes.
+void registerHomeTypes();

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "utils/scheduler.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QPointer>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class HomeController;
+#include <QQuickWindow>
+
+// The rules of the schedule panel, on the maps the service sent (read leniently: a missing
+// or wrongly typed value reads as empty).
+namespace ScheduleRules {
+using Json = nlohmann::ordered_json;
+
+// Heights on the design surface of one day heading and of one class with its gap.
+constexpr int kDayHeadingHeight = 54;
+constexpr int kClassRowHeight = 96;
+
+// A map's value as shown: texts as they are, numbers in their JSON form, anything else empty.
+QString text(const Json &map, const char *key);
+// The moment of a class's date and time texts ("2024-03-14", "09:00" or "09:00:00");
+// invalid when they do not parse.
+QDateTime moment(const QString &scheduleDate, const QString &time);
+// The class is running: begin <= now <= end. False when a text does not parse.
+bool isInTime(const QString &scheduleDate, const QString &beginTime, const QString &endTime, const QDateTime &now);
+// The class is over: now >= end. False when a text does not parse.
+bool isAfterTime(const QString &scheduleDate, const QString &endTime, const QDateTime &now);
+// The design-height offset that brings the first class not over into view, or nullopt when
+// every class is over.
+std::optional<int> firstOpenClassOffset(const Json &lessonDays, const QDateTime &now);
+// An 11-digit number as 138****0001; shorter numbers keep what lies outside positions 3-6.
+QString maskPhone(const QString &mobile);
+// The number of difficulty marks (a count given as text or number; 0 when absent or unusable).
+int difficultyOf(const Json &lesson);
+} // namespace ScheduleRules
+
+// The schedule as the list view draws it: one row per day heading and one per class, so a
+// day with hundreds of classes is still created only as far as it is on screen.
+class ScheduleModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "day" or "class"
+        HeadingRole,
+        TimeRole,
+        AbRole,
+        DifficultyRole,
+        TitleRole,
+        RunningRole,
+        OverRole,
+        LastInDayRole,
+        RowHeightRole, // design height of the row
+    };
+
+    explicit ScheduleModel(QObject *parent = nullptr);
+
+    void setDays(const nlohmann::ordered_json &days);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The class map of a class row (null for a heading row).
+    nlohmann::ordered_json lessonAt(int row) const;
+
+private:
+    struct Row
+    {
+        int day;
+        int lesson; // -1 for the day heading
+        bool lastInDay;
+    };
+    const nlohmann::ordered_json *lessonJson(const Row &row) const;
+
+    nlohmann::ordered_json m_days = nlohmann::ordered_json::array();
+    std::vector<Row> m_rows;
+};
+
+// Brings the first class that is not over into view after the list changed: once the next
+// frame has been drawn and 100 ms have passed, it works out the offset and asks the view to
+// jump there.
+class ScheduleScroller : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(HomeController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+public:
+    using QObject::QObject;
+
+    HomeController *controller() const { return m_controller; }
+    void setController(HomeController *controller);
+    QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+
+    // Schedules one scroll attempt (after the next frame, then 100 ms).
+    Q_INVOKABLE void schedule();
+    // The attempt itself; returns the design offset asked for, or -1.
+    int run();
+
+signals:
+    void controllerChanged();
+    void windowChanged();
+    // The view jumps, without animation, to this design-height offset (limited by its range).
+    void scrollTo(qreal designOffset);
+
+private:
+    QPointer<HomeController> m_controller;
+    QPointer<QQuickWindow> m_window;
+};

@@ -1,0 +1,170 @@
+// Sign-in to sign-out in the real window against the demo service: typing into the fields,
+// the button's two looks, the home screen with the demo week, the sign-out dialog, and
+// screenshots of both screens at two window sizes.
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "app/quorin_app.h"
+#include "demo_service.h"
+#include "gui_support.h"
+#include "pages/home/home_controller.h"
+#include "pages/login/login_controller.h"
+#include "utils/agent.h"
+#include "utils/config.h"
+#include "utils/storage_service.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace GuiSupport;
+
+class TstGuiSignIn : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    QuorinApp *m_app = nullptr;
+
+    QQuickWindow *window() const { return m_app->window(); }
+
+    // The visible item of that name on the page on top.
+    QQuickItem *item(const char *name) const
+    {
+        const auto found = window()->findChildren<QQuickItem *>(name);
+        for (QQuickItem *candidate : found)
+            if (candidate->isVisible() && candidate->opacity() > 0.99)
+                return candidate;
+        return found.isEmpty() ? nullptr : found.last();
+    }
+    QPoint centreOf(QQuickItem *it) const
+    {
+        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+    }
+    void click(const char *name)
+    {
+        QQuickItem *it = item(name);
+        QVERIFY2(it, name);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(it));
+    }
+    // QTest::keyClicks takes widgets only; a window gets its keys one by one.
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+    void resizeTo(int w, int h)
+    {
+        window()->showNormal();
+        window()->setGeometry(0, 0, w, h);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
+        QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
+        QTest::qWait(400);
+    }
+    QColor buttonColour()
+    {
+        QQuickItem *button = item("signInButton");
+        const QRectF r = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        // Beside the label, inside the rounded ends.
+        return averageColour(grab(window()), QRect(int(r.left() + r.width() * 0.12), int(r.center().y()) - 3, 12, 6));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        AppConfig config;
+        config.serviceUrl = m_service->baseUrl().toString();
+        config.hdVideoHost = m_service->hdHost();
+        config.sdVideoHost = m_service->sdHost();
+        config.networkCheckHost = "localhost";
+        AppConfig::setCurrent(config);
+        agent().setEndPoint(m_service->serviceUrl());
+        m_app = new QuorinApp;
+        QVERIFY(m_app->start());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        resizeTo(1920, 1080);
+    }
+
+    void cleanupTestCase() { delete m_app; }
+
+    void signInByTyping()
+    {
+        QTRY_VERIFY(item("phoneField"));
+        QTest::qWait(1500); // first photograph and blur on screen
+        const QColor faded = buttonColour();
+        saveScreenshot(grab(window()), "signin_login_1920");
+
+        click("phoneField");
+        typeText(m_service->demoMobile() + "99");  // the field stops at 11 characters
+        QTest::keyClick(window(), Qt::Key_Return); // Enter moves on to the password
+        typeText(m_service->demoPassword());
+        auto *form = InstanceRegistry::instance()->find<LoginController>();
+        QVERIFY(form);
+        QCOMPARE(form->phoneController()->text(), m_service->demoMobile());
+        QCOMPARE(form->passwordController()->text(), m_service->demoPassword());
+        QVERIFY(form->isPhoneValid() && form->isPasswordValid());
+        QQuickItem *password = item("passwordFieldInput");
+        QVERIFY(password && password->hasActiveFocus());
+        QCOMPARE(password->property("displayText").toString(),
+                 QString(m_service->demoPassword().size(), QChar(0x2022)));
+        QTest::qWait(100);
+        saveScreenshot(grab(window()), "signin_login_typed_1920");
+        const QColor full = buttonColour();
+        // The faded button lets the photograph through; the ready one is the full red.
+        QVERIFY2(full.red() > 230 && full.green() < 90 && faded != full,
+                 qPrintable(faded.name() + " -> " + full.name()));
+
+        click("signInButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+    }
+
+    void homeShowsTheDemoWeek()
+    {
+        HomeController *home = nullptr;
+        QTRY_VERIFY((home = InstanceRegistry::instance()->find<HomeController>()));
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QTest::qWait(900); // page transition, frame + 100 ms scroll
+        QQuickItem *list = item("scheduleList");
+        QVERIFY(list && list->isVisible());
+        QVERIFY(list->property("count").toInt() > 7);
+        // The week has classes before today's running one: the list has scrolled to it.
+        QVERIFY(list->property("contentY").toReal() > 0);
+        saveScreenshot(grab(window()), "signin_home_1920");
+        // The week's start: classes over (stamp, "课程完成") and today's running one.
+        list->setProperty("contentY", list->property("originY"));
+        QTest::qWait(300);
+        saveScreenshot(grab(window()), "signin_home_top_1920");
+
+        resizeTo(1366, 768);
+        saveScreenshot(grab(window()), "signin_home_1366");
+    }
+
+    void signOutReturnsToTheLoginScreen()
+    {
+        click("signOutButton");
+        QTRY_VERIFY(item("dialogConfirm"));
+        QTest::qWait(1200); // the dialog's opening spring
+        saveScreenshot(grab(window()), "signin_home_dialog_1366");
+        click("dialogConfirm");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StorageService::getInt("loginId"), 10000);
+        QTest::qWait(1500);
+        // The campus label stored at sign-in shows under the footer now.
+        QQuickItem *auth = item("loginAuthorization");
+        QVERIFY(auth && auth->isVisible());
+        saveScreenshot(grab(window()), "signin_login_1366");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuorinApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+    TstGuiSignIn test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gui_signin.moc"

@@ -1,0 +1,355 @@
+// Sign-in and sign-out against the demo service: the network check, every message of the
+// failure table, what "login" sends, what a successful sign-in leaves behind, the schedule
+// load with its failures, and sign-out when the service cannot be reached.
+#include "agent_support.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "components/toast.h"
+#include "demo_service.h"
+#include "pages/home/home_controller.h"
+#include "pages/login/login_controller.h"
+#include "pages/login/login_screen.h"
+#include "routes/my_navigator_observer.h"
+#include "utils/config.h"
+#include "utils/logger.h"
+#include "utils/storage_service.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using Json = Agent::Json;
+
+class TstSignIn : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    ScopedManualScheduler *m_time = nullptr;
+    QTemporaryDir m_home;
+    LoginScreen *m_screen = nullptr;
+    LoginController *m_form = nullptr;
+
+    static QStringList toasts()
+    {
+        QStringList out;
+        for (const auto &entry : ToastModel::instance()->entries())
+            out << entry.message;
+        return out;
+    }
+    static void clearToasts()
+    {
+        while (!ToastModel::instance()->entries().isEmpty())
+            ToastModel::instance()->removeId(ToastModel::instance()->entries().first().id);
+    }
+    void setNetworkCheckHost(const QString &host)
+    {
+        AppConfig config;
+        config.serviceUrl = m_service->baseUrl().toString();
+        config.networkCheckHost = host;
+        AppConfig::setCurrent(config);
+    }
+    void type(const QString &phone, const QString &password)
+    {
+        m_form->phoneController()->setText(phone);
+        m_form->passwordController()->setText(password);
+    }
+    // Waits until the flow has finished: no sign-in on its way and nothing left in flight.
+    void waitForFlow()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return !m_screen->isBusy(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return !agent().isPending("login") && !agent().isPending("siteNameGet"); }, 10000));
+    }
+    void signIn()
+    {
+        type(m_service->demoMobile(), m_service->demoPassword());
+        m_screen->signInTapped();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        waitForFlow();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        logger.setSink([](std::string_view) {});
+    }
+
+    void init()
+    {
+        m_time = new ScopedManualScheduler;
+        StorageService::close();
+        QFile::remove(StorageService::filePath());
+        QCOMPARE(StorageService::init(), StorageService::InitResult::Ok);
+        StorageService::timer = 0;
+        setNetworkCheckHost("localhost");
+        agent().setEndPoint(m_service->serviceUrl());
+        agent().clearToken();
+        QVERIFY(m_service->reset());
+        clearToasts();
+        Navigator::instance()->reset();
+        Navigator::instance()->addObserver(&MyNavigatorObserver::instance());
+        Navigator::instance()->pushNamed("login");
+        m_form = InstanceRegistry::instance()->put(new LoginController);
+        m_screen = new LoginScreen;
+    }
+
+    void cleanup()
+    {
+        delete m_screen;
+        InstanceRegistry::instance()->clear();
+        Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
+        Navigator::instance()->reset();
+        (void)QTest::qWaitFor([] { return !agent().isPending("tick"); }, 5000);
+        delete m_time;
+        m_time = nullptr;
+    }
+
+    // Every way the flow stops before a teacher is signed in, with what the teacher sees.
+    void failuresShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("checkHost");
+        QTest::addColumn<QString>("loginFailure"); // demo switch mode for "login", or empty
+        QTest::addColumn<QString>("errmsg");
+        QTest::addColumn<QString>("toast"); // empty: no message at all
+        QTest::addColumn<int>("loginCalls");
+        QTest::newRow("no network") << "13800000001"
+                                    << "quorin2024"
+                                    << "no-such-host.invalid"
+                                    << ""
+                                    << ""
+                                    << "网络不佳，请检查网络" << 0;
+        QTest::newRow("empty number") << ""
+                                      << "quorin2024"
+                                      << "localhost"
+                                      << ""
+                                      << ""
+                                      << "请输入手机号" << 0;
+        QTest::newRow("empty password") << "13800000001"
+                                        << ""
+                                        << "localhost"
+                                        << ""
+                                        << ""
+                                        << "请输入密码" << 0;
+        QTest::newRow("wrong password") << "13800000001"
+                                        << "wrong1"
+                                        << "localhost"
+                                        << ""
+                                        << ""
+                                        << "手机号或密码错误" << 1;
+        QTest::newRow("refused with a text") << "13800000001"
+                                             << "quorin2024"
+                                             << "localhost"
+                                             << "refuse"
+                                             << "账号已停用"
+                                             << "账号已停用" << 1;
+        QTest::newRow("refused without a text") << "13800000001"
+                                                << "quorin2024"
+                                                << "localhost"
+                                                << "refuse"
+                                                << ""
+                                                << "登录失败" << 1;
+        QTest::newRow("no id in the answer") << "13800000001"
+                                             << "quorin2024"
+                                             << "localhost"
+                                             << "no_reply"
+                                             << ""
+                                             << "" << 1;
+        QTest::newRow("html error page") << "13800000001"
+                                         << "quorin2024"
+                                         << "localhost"
+                                         << "html"
+                                         << ""
+                                         << "" << 1;
+        QTest::newRow("connection dropped") << "13800000001"
+                                            << "quorin2024"
+                                            << "localhost"
+                                            << "drop"
+                                            << ""
+                                            << "" << 1;
+    }
+
+    void failuresShowTheirMessage()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, password);
+        QFETCH(QString, checkHost);
+        QFETCH(QString, loginFailure);
+        QFETCH(QString, errmsg);
+        QFETCH(QString, toast);
+        QFETCH(int, loginCalls);
+        setNetworkCheckHost(checkHost);
+        if (!loginFailure.isEmpty())
+            QVERIFY(m_service->setFailure("login", loginFailure, {{"errmsg", errmsg}}));
+        type(phone, password);
+        m_screen->loginPassword();
+        waitForFlow();
+
+        QCOMPARE(m_service->requests("login").size(), loginCalls);
+        // The campus label is asked for after any answer that is no refusal, and its own
+        // failure toasts too: only the sign-in's messages are looked at here.
+        static const QStringList signInMessages = {"网络不佳，请检查网络", "请输入手机号", "请输入密码", "登录失败",
+                                                   "手机号或密码错误",     "账号已停用"};
+        QStringList own;
+        for (const QString &message : toasts())
+            if (signInMessages.contains(message))
+                own << message;
+        QCOMPARE(own, toast.isEmpty() ? QStringList() : QStringList{toast});
+        // No half-signed-in state.
+        QCOMPARE(Navigator::instance()->topName(), QString("login"));
+        QVERIFY(!StorageService::getInt("loginId"));
+        QCOMPARE(StorageService::timer, Scheduler::TimerId(0));
+        QCOMPARE(m_form->phoneController()->text(), phone);
+    }
+
+    // Enter in the password field only tests for emptiness; the button also needs valid entries.
+    void enterSendsWhatTheButtonRefuses()
+    {
+        type("1380000000", "quorin2024");
+        QVERIFY(!m_form->isPhoneValid());
+        m_screen->signInTapped();
+        QTest::qWait(300);
+        QVERIFY(!m_screen->isBusy());
+        QCOMPARE(m_service->requests("login").size(), 0);
+
+        m_screen->loginPassword();
+        waitForFlow();
+        const QJsonArray calls = m_service->requests("login");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().toObject()["param"].toObject()["mobile"].toString(), QString("1380000000"));
+        QCOMPARE(toasts(), QStringList{"手机号或密码错误"});
+    }
+
+    void successfulSignIn()
+    {
+        // Typed with spaces: valid for the button, sent as typed.
+        type(" " + m_service->demoMobile() + " ", m_service->demoPassword());
+        QVERIFY(m_form->isPhoneValid() && m_form->isPasswordValid());
+        m_screen->signInTapped();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        waitForFlow();
+
+        const QJsonObject param = m_service->requests("login").first().toObject()["param"].toObject();
+        QCOMPARE(param["mobile"].toString(), " " + m_service->demoMobile() + " ");
+        QCOMPARE(param["app_version"].toString(), QString(QUORIN_VERSION));
+        QCOMPARE(param["platform"].toString(), QString("windows"));
+        QCOMPARE(param["device_id"].toString(), UsageTicks::getUuidStr());
+        QCOMPARE(Navigator::instance()->depth(), 1);
+        QCOMPARE(MyNavigatorObserver::instance().currentArguments.value_or(""),
+                 QString("{id: , name: , mobile: , displayName: , bgIndex: 0}"));
+        QVERIFY(StorageService::getInt("loginId").value_or(0) > 0);
+        QVERIFY(StorageService::timer != 0);
+        QVERIFY(m_form->phoneController()->text().isEmpty());
+        QVERIFY(m_form->passwordController()->text().isEmpty());
+        QVERIFY(!m_form->isPhoneValid());
+        // The campus label of the demo teacher: province, city, "·", campus.
+        QTRY_COMPARE_WITH_TIMEOUT(StorageService::getString("site").value_or(""), QString("浙江省杭州市·西湖校区"),
+                                  5000);
+        QVERIFY(toasts().isEmpty());
+    }
+
+    void aRefusedCampusLabelKeepsTheStoredOne()
+    {
+        StorageService::setString("site", "旧标签");
+        QVERIFY(m_service->setFailure("siteNameGet", "refuse", {{"errmsg", ""}}));
+        signIn();
+        QTRY_COMPARE(toasts(), QStringList{"获取用户区域失败"});
+        QCOMPARE(StorageService::getString("site").value_or(""), QString("旧标签"));
+    }
+
+    void homeLoadsTheSchedule()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QCOMPARE(home->profile().value("name").toString(), QString("王晓雯"));
+        QCOMPARE(home->maskedMobile(), QString("138****0001"));
+        QCOMPARE(int(home->lessonDaysJson().size()), 7);
+        QCOMPARE(home->authorizedSite(), QString("浙江省杭州市·西湖校区"));
+        QCOMPARE(home->bgIndex(), 0);
+    }
+
+    void scheduleFailuresLeaveThePanelEmpty_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("refused") << "refuse";
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("html") << "html";
+        QTest::newRow("no data") << "no_reply";
+    }
+
+    void scheduleFailuresLeaveThePanelEmpty()
+    {
+        QFETCH(QString, mode);
+        signIn();
+        QVERIFY(m_service->setFailure("index", mode, {{"errno", 5}, {"errmsg", "维护中"}}));
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QVERIFY(home->lessonDaysJson().empty());
+        QVERIFY(home->profile().isEmpty());
+        QVERIFY(toasts().isEmpty());
+    }
+
+    void signOutWithTheNetworkDown()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        (void)QTest::qWaitFor([] { return !agent().isPending("tick"); }, 5000);
+        const int ticksBefore = m_service->requests("tick").size();
+        QVERIFY(m_service->setFailure("logout", "drop"));
+        QVERIFY(m_service->setFailure("tick", "drop"));
+
+        // The exit tick is sent (and answered by the client, as the enter tick of the sign-in
+        // screen is still on its way), then the signed-in state is over.
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^tick response: "));
+        home->logout();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StorageService::getInt("loginId"), 10000);
+        QCOMPARE(StorageService::timer, Scheduler::TimerId(0));
+        QCOMPARE(Navigator::instance()->depth(), 1);
+        QVERIFY(m_service->requests("tick").size() > ticksBefore);
+    }
+
+    void refusedSignOutStaysHome()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QVERIFY(m_service->setFailure("logout", "refuse", {{"errmsg", "稍后再试"}}));
+        home->logout();
+        QVERIFY(QTest::qWaitFor([] { return !agent().isPending("logout"); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(Navigator::instance()->topName(), QString("home"));
+        QVERIFY(StorageService::getInt("loginId"));
+        QVERIFY(StorageService::timer != 0);
+        QVERIFY(!toasts().contains("稍后再试"));
+    }
+
+    void openingALessonIsIgnoredWhileOneIsOpen()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        home->openLesson(1); // the first class of Monday
+        QCOMPARE(Navigator::instance()->topName(), QString("video"));
+        const Json first = home->schedule()->lessonAt(1);
+        const QString expected = QString("{class_id: %1, no: %2, lesson_id: %3}")
+                                     .arg(first["class_id"].get<int>())
+                                     .arg(first["no"].get<int>())
+                                     .arg(first["lesson_id"].get<int>());
+        QCOMPARE(MyNavigatorObserver::instance().currentArguments.value_or(""), expected);
+        home->openLesson(2);
+        QCOMPARE(Navigator::instance()->depth(), 2);
+        home->openLesson(0); // a day heading opens nothing
+        QCOMPARE(Navigator::instance()->depth(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSignIn)
+#include "tst_sign_in.moc"
