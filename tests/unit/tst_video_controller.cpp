@@ -1,0 +1,410 @@
+// The lesson controller without a window or network: lesson records of every shape turned into the catalog, the
+// flat segment list and the playlists, the steps between segments (with slide mode), the player driven through
+// its events, definition and speed switches, and the close step.
+#include "components/toast.h"
+#include "pages/video/video_controller.h"
+#include "utils/config.h"
+#include "utils/scheduler.h"
+#include "fake_player.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+const QString kHd = QStringLiteral("https://hd.example/");
+const QString kSd = QStringLiteral("https://sd.example/");
+const QString kSite = QStringLiteral("https://site.example");
+
+Json video(int id, const std::string &name, const std::string &src, const std::string &icon = "")
+{
+    return {{"id", id},
+            {"name", name},
+            {"type", "video"},
+            {"duration", 300},
+            {"data",
+             {{"src", src}, {"cover", "cover-" + src}, {"title_icon", icon}, {"title_icon_ppt", ""}, {"logo", "1"}}}};
+}
+
+Json exercise(int id, const std::string &name)
+{
+    return {{"id", id}, {"name", name}, {"type", "exercise"}, {"data", nullptr}};
+}
+
+Json section(const std::string &name, Json knowledges)
+{
+    return {{"name", name}, {"knowledges", std::move(knowledges)}};
+}
+
+// Video, exercise, video in two sections.
+Json threeSegments()
+{
+    return {{"members", Json::array({{{"id", 1}, {"name", "甲"}, {"answerStaus", 2}}, {{"id", 2}, {"name", "乙"}}})},
+            {"list", Json::array({section("导入", {video(11, "导入视频", "a.mp4", "knowledge"), exercise(12, "练习")}),
+                                  section("新课", {video(13, "新课视频", "c.mp4")})})}};
+}
+
+// Video, lecture, video, video, lecture: slide mode skips the lecture segments.
+Json slideLesson()
+{
+    return {{"list", Json::array({section("一", {video(1, "导入", "1.mp4"), video(2, "知识精讲一", "2.mp4"),
+                                                 video(3, "例题", "3.mp4"), video(4, "小结", "4.mp4"),
+                                                 video(5, "知识精讲二", "5.mp4")})})}};
+}
+} // namespace
+
+class TstVideoController : public QObject
+{
+    Q_OBJECT
+
+    ScopedManualScheduler *m_time = nullptr;
+    VideoPageController *m_controller = nullptr;
+    QPointer<FakePlayer> m_player;
+
+    VideoPageController *make()
+    {
+        m_controller = new VideoPageController([this](QObject *parent) {
+            auto *p = new FakePlayer(parent);
+            m_player = p;
+            return p;
+        });
+        return m_controller;
+    }
+    VideoPageController *loaded(const Json &record)
+    {
+        make();
+        if (!m_controller->applyLessonReply(record))
+            qWarning("lesson record refused");
+        m_player->clearCalls();
+        return m_controller;
+    }
+    QString lastToast() const
+    {
+        const auto &entries = ToastModel::instance()->entries();
+        return entries.isEmpty() ? QString() : entries.last().message;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppConfig config;
+        config.hdVideoHost = kHd;
+        config.sdVideoHost = kSd;
+        config.siteUrl = kSite;
+        AppConfig::setCurrent(config);
+    }
+    void init() { m_time = new ScopedManualScheduler; }
+    void cleanup()
+    {
+        delete m_controller;
+        m_controller = nullptr;
+        delete m_time;
+    }
+
+    void loadBuildsCatalogSegmentsAndPlaylists()
+    {
+        auto *c = make();
+        QSignalSpy segmentsSpy(c, &VideoPageController::segmentsChanged);
+        QVERIFY(c->applyLessonReply(threeSegments()));
+
+        QCOMPARE(c->segmentsJson().size(), size_t(3));
+        QCOMPARE(c->catalogJson().size(), size_t(2));
+        QVERIFY(segmentsSpy.count() >= 3);
+        QVERIFY(c->catalogJson()[0]["knowledges"][0]["selected"] == Json(true));
+        QVERIFY(c->catalogJson()[0]["knowledges"][1]["selected"] == Json(false));
+        QVERIFY(c->catalogJson()[1]["knowledges"][0]["selected"] == Json(false));
+        for (const Json &member : c->membersJson())
+            QVERIFY(member["answerStaus"] == Json(0));
+
+        QCOMPARE(c->videoUrls(), QStringList({kHd + "a.mp4", kSite, kHd + "c.mp4"}));
+        QCOMPARE(c->sdVideoUrls(), QStringList({kSd + "a.mp4", kSite, kSd + "c.mp4"}));
+        QCOMPARE(m_player->calls(), QStringList({"open(3,false)"}));
+        QCOMPARE(m_player->playlist(), c->videoUrls());
+        QVERIFY(c->showTitleIcon());
+        QCOMPARE(c->titleIcon(), QStringLiteral("knowledge"));
+        QVERIFY(!c->showTitleIconPpt());
+        QVERIFY(c->showLogo());
+
+        // The flat copies are not the catalog's: selecting elsewhere leaves them as loaded.
+        c->changeCatalogSubItemJson(c->catalogJson()[1]["knowledges"][0]);
+        QCOMPARE(c->seekIndex(), 2);
+        QVERIFY(c->segmentsJson()[0]["selected"] == Json(true));
+        QVERIFY(c->catalogJson()[0]["knowledges"][0]["selected"] == Json(false));
+        QVERIFY(c->catalogJson()[1]["knowledges"][0]["selected"] == Json(true));
+    }
+
+    void recordEdges()
+    {
+        auto *c = make();
+        const Json record = {{"members", nullptr},
+                             {"list", Json::array({section("空", Json::array()), section("二", {video(7, "v", "x")})})}};
+        QVERIFY(c->applyLessonReply(record));
+        QVERIFY(c->membersJson().empty());
+        QCOMPARE(c->catalogJson().size(), size_t(2));
+        QCOMPARE(c->segmentsJson().size(), size_t(1));
+        // The first section has no segment, so none is selected.
+        QVERIFY(c->catalogJson()[1]["knowledges"][0]["selected"] == Json(false));
+    }
+
+    void malformedRecordsFail_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("keepsMembers");
+        QTest::newRow("error map") << R"({"errno": 0, "errmsg": "x", "list": []})" << false;
+        QTest::newRow("empty map") << "{}" << false;
+        QTest::newRow("not a map") << "[1, 2]" << false;
+        QTest::newRow("list missing") << R"({"members": [{"id": 1}]})" << true;
+        QTest::newRow("list is text") << R"({"members": [{"id": 1}], "list": "abc"})" << true;
+        QTest::newRow("list is map") << R"({"list": {"name": "a", "knowledges": []}})" << false;
+        QTest::newRow("section not map") << R"({"list": [3]})" << false;
+        QTest::newRow("knowledges missing") << R"({"list": [{"name": "a"}]})" << false;
+        QTest::newRow("knowledges is number") << R"({"list": [{"name": "a", "knowledges": 5}]})" << false;
+        QTest::newRow("segment is text") << R"({"list": [{"name": "a", "knowledges": ["v"]}]})" << false;
+        QTest::newRow("members is text") << R"({"members": "all", "list": []})" << false;
+    }
+    void malformedRecordsFail()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, keepsMembers);
+        auto *c = make();
+        bool completed = false;
+        QVERIFY(!c->applyLessonRecord(Json::parse(record.toStdString()), [&](const Json &) { completed = true; }));
+        QVERIFY(!completed);
+        QVERIFY(c->videoUrls().isEmpty());
+        QCOMPARE(c->membersJson().size(), size_t(keepsMembers ? 1 : 0));
+        QVERIFY(!m_player || m_player->openCount() == 0);
+    }
+
+    void emptyLessonCompletesWithoutOpening()
+    {
+        auto *c = make();
+        QVERIFY(c->applyLessonReply({{"list", Json::array()}}));
+        QVERIFY(c->segmentsJson().empty());
+        QVERIFY(c->videoUrls().isEmpty());
+        QVERIFY(!m_player || m_player->openCount() == 0);
+    }
+
+    void completionStepsIntoExerciseAfter100ms()
+    {
+        auto *c = loaded(threeSegments());
+        c->showTool(true);
+        m_player->emitPlaying(true);
+        QVERIFY(c->isPlaying());
+        QVERIFY(!c->showPlayButton());
+        m_player->emitCompleted(true);
+        m_time->scheduler.advance(99);
+        QCOMPARE(c->seekIndex(), 0);
+        m_time->scheduler.advance(1);
+        QCOMPARE(c->seekIndex(), 1);
+        QCOMPARE(c->dirext(), 1);
+        QCOMPARE(c->videoStaus(), 3);
+        QVERIFY(c->timerVisible());
+        QVERIFY(!c->timerClosable());
+        QCOMPARE(c->countdownSeconds(), 180);
+        QVERIFY(!c->toolVisible());
+        QCOMPARE(m_player->lastCall(), QStringLiteral("pause"));
+        QVERIFY(c->catalogJson()[0]["knowledges"][1]["selected"] == Json(true));
+
+        // On to the video: the timer panel goes and the player jumps to that entry.
+        c->nextVideo();
+        QVERIFY(!c->timerVisible());
+        QCOMPARE(c->videoStaus(), 0);
+        QCOMPARE(m_player->lastCall(), QStringLiteral("jump(2)"));
+        QVERIFY(!c->showTitleIcon());
+    }
+
+    void lastCompletionFinishes()
+    {
+        auto *c = loaded(threeSegments());
+        c->changeCatalogSubItemJson(video(13, "", ""));
+        QCOMPARE(c->seekIndex(), 2);
+        m_player->clearCalls();
+        m_player->emitCompleted(false);
+        QVERIFY(!c->showFinish());
+        m_player->emitCompleted(true);
+        QVERIFY(c->showFinish());
+        QCOMPARE(m_player->calls(), QStringList({"pause"}));
+        m_time->scheduler.advance(1000);
+        QCOMPARE(c->seekIndex(), 2);
+    }
+
+    void durationKeepsValueOnZero()
+    {
+        auto *c = loaded(threeSegments());
+        m_player->emitDuration(60000);
+        m_player->emitDuration(0);
+        QCOMPARE(c->duration(), qint64(60000));
+    }
+
+    void changeQualityTwice()
+    {
+        auto *c = loaded(threeSegments());
+        c->changeCatalogSubItemJson(video(13, "", ""));
+        m_player->emitPosition(4200);
+        m_player->clearCalls();
+
+        c->changeQuality();
+        QVERIFY(!c->isHD());
+        QCOMPARE(m_player->calls(), QStringList({"open(3,true)", "jump(2)"}));
+        QCOMPARE(m_player->playlist(), c->sdVideoUrls());
+        m_time->scheduler.advance(1199);
+        QCOMPARE(m_player->count("seek(4200)"), 0);
+        m_time->scheduler.advance(1);
+        QCOMPARE(m_player->count("seek(4200)"), 1);
+
+        c->changeQuality();
+        QVERIFY(c->isHD());
+        QCOMPARE(m_player->playlist(), c->videoUrls());
+        QCOMPARE(m_player->currentIndex(), 2);
+        m_time->scheduler.advance(1200);
+        QCOMPARE(m_player->count("seek(4200)"), 2);
+        QCOMPARE(c->seekIndex(), 2);
+    }
+
+    void speedCycle()
+    {
+        auto *c = loaded(threeSegments());
+        QSignalSpy spy(c, &VideoPageController::speedChanged);
+        const QList<double> expected{1.25, 1.5, 0.75, 1.0};
+        for (double rate : expected) {
+            c->changeVideoSpeed();
+            QCOMPARE(c->speed(), rate);
+            QCOMPARE(m_player->rate(), rate);
+        }
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void slideModeSkipsLectures()
+    {
+        auto *c = loaded(slideLesson());
+        c->changeToImage();
+        QVERIFY(c->isPPT());
+        QCOMPARE(c->imageUrl(), QStringLiteral("cover-1.mp4"));
+        QCOMPARE(m_player->calls(), QStringList({"pause"}));
+
+        QVERIFY(c->hasNextSegment());
+        c->nextVideo();
+        QCOMPARE(c->seekIndex(), 2);
+        QCOMPARE(c->imageUrl(), QStringLiteral("cover-3.mp4"));
+        QCOMPARE(m_player->count("jump(2)"), 0);
+
+        c->nextVideo();
+        QCOMPARE(c->seekIndex(), 3);
+        // The only segment left is a lecture: slide mode has nowhere to go.
+        QVERIFY(!c->hasNextSegment());
+        QVERIFY(!c->stepNext(QStringLiteral("当前已经是最后一节")));
+        QCOMPARE(lastToast(), QStringLiteral("当前已经是最后一节"));
+        QCOMPARE(c->seekIndex(), 3);
+
+        c->previousVideo();
+        QCOMPARE(c->seekIndex(), 2);
+        QVERIFY(c->stepPrevious());
+        QCOMPARE(c->seekIndex(), 0);
+        QCOMPARE(c->dirext(), -1);
+        QCOMPARE(lastToast(), QStringLiteral("导入"));
+        QCOMPARE(m_player->calls(), QStringList({"pause"}));
+
+        // Back on the segment slide mode began on: the paused video resumes.
+        c->changeToVideo();
+        QCOMPARE(m_player->lastCall(), QStringLiteral("play"));
+        // Elsewhere, the player starts that segment's entry.
+        c->changeToImage();
+        c->nextVideo();
+        c->changeToVideo();
+        QVERIFY(!c->isPPT());
+        QCOMPARE(m_player->lastCall(), QStringLiteral("jump(2)"));
+    }
+
+    void backFirstLandsOnLecture()
+    {
+        const Json record = {{"list", Json::array({section("一", {video(1, "知识精讲", "1.mp4"), video(2, "例题", "2.mp4"),
+                                                                 exercise(3, "练习")})})}};
+        auto *c = loaded(record);
+        c->changeCatalogSubItemJson(record["list"][0]["knowledges"][1]);
+        c->changeToImage();
+        c->nextVideo();
+        QCOMPARE(c->videoStaus(), 3);
+        QVERIFY(c->hasPreviousSegment());
+        c->previousVideo(true);
+        QCOMPARE(c->seekIndex(), 0);
+        QCOMPARE(c->videoStaus(), 0);
+        QVERIFY(!c->timerVisible());
+        QCOMPARE(c->imageUrl(), QStringLiteral("cover-1.mp4"));
+        QVERIFY(c->catalogJson()[0]["knowledges"][0]["selected"] == Json(true));
+    }
+
+    void catalogSelectsDuplicates()
+    {
+        const Json record = {{"list", Json::array({section("一", {video(5, "第一", "1.mp4"), exercise(6, "练习")}),
+                                                   section("二", {video(5, "第二", "2.mp4")})})}};
+        auto *c = loaded(record);
+        c->changeCatalogSubItemJson(record["list"][1]["knowledges"][0]);
+        // The first segment with that id in catalog order wins; both catalog copies light up.
+        QCOMPARE(c->seekIndex(), 0);
+        QVERIFY(c->catalogJson()[0]["knowledges"][0]["selected"] == Json(true));
+        QVERIFY(c->catalogJson()[0]["knowledges"][1]["selected"] == Json(false));
+        QVERIFY(c->catalogJson()[1]["knowledges"][0]["selected"] == Json(true));
+
+        // An id that is not in the lesson keeps the index.
+        c->changeCatalogSubItemJson(exercise(6, ""));
+        QCOMPARE(c->seekIndex(), 1);
+        c->changeCatalogSubItemJson(exercise(99, ""));
+        QCOMPARE(c->seekIndex(), 1);
+    }
+
+    void toolHideTimer_data()
+    {
+        QTest::addColumn<bool>("closeVideoList");
+        QTest::newRow("ring and catalog") << true;
+        QTest::newRow("ring only") << false;
+    }
+    void toolHideTimer()
+    {
+        QFETCH(bool, closeVideoList);
+        auto *c = loaded(threeSegments());
+        c->showTool(true);
+        c->showToolVideoList(true);
+        c->closeToolCountDown(closeVideoList);
+        m_time->scheduler.advance(9999);
+        QVERIFY(c->toolVisible());
+        m_time->scheduler.advance(1);
+        QVERIFY(!c->toolVisible());
+        QCOMPARE(c->catalogVisible(), !closeVideoList);
+        // It keeps ticking until replaced.
+        c->showTool(true);
+        m_time->scheduler.advance(10000);
+        QVERIFY(!c->toolVisible());
+    }
+
+    void closeStopsThePlayer()
+    {
+        auto *c = loaded(threeSegments());
+        m_player->emitCompleted(true);
+        c->closeToolCountDown();
+        c->onClose();
+        QCOMPARE(m_player->calls(), QStringList({"pause", "dispose"}));
+        m_time->scheduler.advance(20000);
+        c->nextVideo();
+        c->changeQuality();
+        c->changeVideoSpeed();
+        c->playOrPause();
+        QCOMPARE(m_player->calls(), QStringList({"pause", "dispose"}));
+        QCOMPARE(c->player(), nullptr);
+    }
+
+    void unchangedValuesDoNotNotify()
+    {
+        auto *c = make();
+        QSignalSpy spy(c, &VideoPageController::toolVisibleChanged);
+        c->showTool(false);
+        QCOMPARE(spy.count(), 0);
+        c->showTool(true);
+        c->showTool(true);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TstVideoController)
+#include "tst_video_controller.moc"
