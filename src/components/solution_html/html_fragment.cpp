@@ -334,7 +334,8 @@ private:
 
 } // namespace
 
-std::string escapeText(const std::string &s)
+namespace {
+std::string escapeHtml(const std::string &s, bool quotes)
 {
     std::string out;
     out.reserve(s.size());
@@ -343,28 +344,23 @@ std::string escapeText(const std::string &s)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '"': out += quotes ? "&quot;" : "\""; break;
         case '\0': break;
         default: out += c;
         }
     }
     return out;
 }
+} // namespace
+
+std::string escapeText(const std::string &s)
+{
+    return escapeHtml(s, false);
+}
 
 std::string escapeAttribute(const std::string &s)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\0': break;
-        default: out += c;
-        }
-    }
-    return out;
+    return escapeHtml(s, true);
 }
 
 bool isAllowedPictureAddress(const QString &src)
