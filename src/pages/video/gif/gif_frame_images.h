@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Decoded frame pictures of the title-icon animations, shared by every animation view.
+// Frames are named by their asset path ("assets/images/gif/knowledge1.png") and read from the
+// program's resources. The cache lives on the GUI thread only: background decoders hand their
+// pictures back through queued signals, so no lock is needed. It is bounded (least recently
+// used pictures go first) because three animations of 45 full-colour frames already weigh
+// tens of megabytes.
+namespace GifFrameImages {
+
+struct Decoded
+{
+    QString path;
+    QImage image; // null when the frame could not be read
+    QString error;
+};
+
+// Reads one frame picture; safe on any thread.
+Decoded decode(const QString &path);
+
+// GUI thread only.
+QImage cached(const QString &path);
+bool contains(const QString &path);
+void insert(const QString &path, const QImage &image);
+void clear();
+
+} // namespace GifFrameImages
+
+// Decodes a list of frames in the background, ten at a time: each batch is decoded in parallel
+// and waited for as a whole, with a 1 ms pause between batches so that a preload never hogs
+// the pool. Every finished batch lands in the shared cache on the GUI thread. The first frame
+// that cannot be read ends the run. Destroying the preloader abandons the run; pictures still
+// being decoded are then dropped.
+class GifFramePreloader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kBatchSize = 10;
+
+    explicit GifFramePreloader(QObject *parent = nullptr);
+    ~GifFramePreloader() override;
+
+    // Abandons a run in progress and starts one over `paths`.
+    void start(const QStringList &paths);
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+signals:
+    void finished();
+    void failed(const QString &error);
+
+private:
+    void takeBatch(int resultIndex);
+    void runEnded();
+
+    QFuture<QList<GifFrameImages::Decoded>> m_future;
+    QFutureWatcher<QList<GifFrameImages::Decoded>> *m_watcher = nullptr;
+    bool m_running = false;
+    bool m_failed = false;
+};
