@@ -1,5 +1,6 @@
 #include "pages/video/gestures/gesture_types.h"
 
+#include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/level_adjuster.h"
 #include "pages/video/gestures/level_format.h"
 #include "pages/video/gestures/pointer_tracker.h"
@@ -18,6 +19,7 @@ void registerVideoGestureTypes()
     qmlRegisterType<LevelAdjuster>("Quorin", 1, 0, "LevelAdjuster");
     qmlRegisterType<SeekDrag>("Quorin", 1, 0, "SeekDrag");
     qmlRegisterType<VideoSurfaceGestures>("Quorin", 1, 0, "VideoSurfaceGestures");
+    qmlRegisterType<LessonPageGestures>("Quorin", 1, 0, "LessonPageGestures");
     static LevelFormatHelper helper;
     qmlRegisterSingletonInstance<LevelFormatHelper>("Quorin", 1, 0, "LevelFormat", &helper);
 }

@@ -1,0 +1,304 @@
+#include "pages/video/gestures/lesson_page_gestures.h"
+
+#include "app/design_scale.h"
+#include "pages/video/gestures/video_surface_gestures.h"
+#include "pages/video/video_controller.h"
+#include "platform/player.h"
+
+#include <QDebug>
+#include <QLineF>
+
+#include <algorithm>
+
+LessonPageGestures::LessonPageGestures(QObject *parent)
+    : QObject(parent)
+{
+    // Until the screen reports its own size, assume the window's.
+    DesignScale *scale = DesignScale::instance();
+    m_screenWidth = scale->windowWidth();
+    m_screenHeight = scale->windowHeight();
+    m_panelWidth = scale->w(kDesignPanelWidth);
+
+    connect(&m_taps, &TapWindow::singleTap, this, &LessonPageGestures::onSingleTap);
+    connect(&m_taps, &TapWindow::doubleTap, this, &LessonPageGestures::onDoubleTap);
+    connect(&m_taps, &TapWindow::tripleTap, this, &LessonPageGestures::onTripleTap);
+}
+
+LessonPageGestures::~LessonPageGestures()
+{
+    dispose();
+}
+
+QObject *LessonPageGestures::controller() const
+{
+    return m_controller.data();
+}
+
+void LessonPageGestures::setController(QObject *controller)
+{
+    if (m_controller == controller)
+        return;
+    m_controller = controller;
+    emit controllerChanged();
+}
+
+void LessonPageGestures::setCountTaps(bool count)
+{
+    if (count == m_countTaps)
+        return;
+    m_countTaps = count;
+    // Taps counted for a view that is no longer shown must not act on the one that replaced it.
+    if (!count)
+        m_taps.reset();
+    emit countTapsChanged();
+}
+
+void LessonPageGestures::setScreenWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_screenWidth + 1))
+        return;
+    m_screenWidth = width;
+    emit screenWidthChanged();
+}
+
+void LessonPageGestures::setScreenHeight(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_screenHeight + 1))
+        return;
+    m_screenHeight = height;
+    emit screenHeightChanged();
+}
+
+void LessonPageGestures::setPanelWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_panelWidth + 1))
+        return;
+    m_panelWidth = width;
+    emit panelWidthChanged();
+}
+
+VideoPageController *LessonPageGestures::lesson() const
+{
+    if (m_disposed)
+        return nullptr;
+    auto *controller = qobject_cast<VideoPageController *>(m_controller.data());
+    return controller && !controller->isClosed() ? controller : nullptr;
+}
+
+// ---- recognition ----
+
+void LessonPageGestures::pointerDown(int id, qreal x, qreal y)
+{
+    if (m_disposed || m_down.contains(id))
+        return;
+    const bool firstOfContact = m_down.isEmpty();
+    m_down.insert(id);
+    if (!firstOfContact) {
+        dropCandidate(); // several fingers are neither a tap nor a long press
+        return;
+    }
+    m_primary = id;
+    m_downPos = QPointF(x, y);
+    m_candidate = true;
+    m_recognitionTimer = Scheduler::instance()->singleShot(kLongPressMs, this, [this]() { recognise(); });
+}
+
+void LessonPageGestures::pointerMove(int id, qreal x, qreal y)
+{
+    if (m_disposed || id != m_primary || !m_candidate)
+        return;
+    if (QLineF(m_downPos, QPointF(x, y)).length() > VideoSurfaceGestures::kTouchSlop)
+        dropCandidate();
+}
+
+void LessonPageGestures::pointerUp(int id, qreal x, qreal y)
+{
+    if (m_disposed || !m_down.contains(id))
+        return;
+    pointerMove(id, x, y); // a release beyond the slop is a drag that ended, not a tap
+    m_down.remove(id);
+    if (id != m_primary)
+        return;
+    m_primary = -1;
+    if (m_longPressing) {
+        finishLongPress();
+    } else if (m_candidate) {
+        dropCandidate();
+        tap();
+    }
+}
+
+void LessonPageGestures::pointerCancel(int id)
+{
+    if (m_disposed || !m_down.remove(id) || id != m_primary)
+        return;
+    m_primary = -1;
+    dropCandidate();
+    // A finger taken away by the system is gone as surely as a lifted one: the catalog must not follow it.
+    if (m_longPressing)
+        finishLongPress();
+}
+
+void LessonPageGestures::dropCandidate()
+{
+    m_candidate = false;
+    if (m_recognitionTimer)
+        Scheduler::instance()->cancel(m_recognitionTimer);
+    m_recognitionTimer = 0;
+}
+
+void LessonPageGestures::recognise()
+{
+    m_recognitionTimer = 0;
+    if (!m_candidate)
+        return;
+    m_candidate = false;
+    startLongPress(m_downPos);
+}
+
+// ---- long press ----
+
+void LessonPageGestures::longPressAt(qreal x, qreal y)
+{
+    if (m_disposed)
+        return;
+    // The press is already being recognised by the view that handed it over.
+    dropCandidate();
+    startLongPress(QPointF(x, y));
+}
+
+void LessonPageGestures::longPressEnd()
+{
+    if (m_disposed)
+        return;
+    finishLongPress();
+}
+
+void LessonPageGestures::startLongPress(QPointF at)
+{
+    m_pressPoint = at;
+    setLongPressing(true);
+    VideoPageController *c = lesson();
+    if (c) {
+        c->setToolPosition(at);
+        c->closeToolCountDown(true);
+    }
+    if (m_catalogTimer)
+        Scheduler::instance()->cancel(m_catalogTimer);
+    m_catalogTimer = Scheduler::instance()->singleShot(kCatalogDelayMs, this, [this]() { showCatalog(); });
+    if (c)
+        c->showTool(true);
+}
+
+void LessonPageGestures::finishLongPress()
+{
+    // The ring (or the catalog) stays open; only the change from ring to catalog is called off.
+    if (m_catalogTimer)
+        Scheduler::instance()->cancel(m_catalogTimer);
+    m_catalogTimer = 0;
+    setLongPressing(false);
+}
+
+void LessonPageGestures::showCatalog()
+{
+    m_catalogTimer = 0;
+    VideoPageController *c = lesson();
+    if (!c)
+        return;
+    c->setCatalogPosition(catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight), m_panelWidth));
+    c->showTool(false);
+    c->showToolVideoList(true);
+}
+
+QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth)
+{
+    const qreal x = press.x();
+    const qreal w = screen.width();
+    const qreal p = panelWidth;
+
+    qreal left;
+    if (x + p <= w)
+        left = x;
+    else if (x - p >= 0)
+        left = x - p;
+    else
+        left = w - p;
+    if (left < x && x < left + p)
+        left = p <= x ? x - p : x;
+    // On a screen narrower than the panel the left edge wins.
+    left = std::max<qreal>(0, std::min(left, w - p));
+
+    qreal top = std::max<qreal>(0, press.y() - kCatalogRaise);
+    if (top + kCatalogHeight > screen.height())
+        top = screen.height() - kCatalogHeight;
+
+    qDebug().noquote() << "菜单位置: top=" + QString::number(top);
+    qDebug().noquote() << "菜单位置: left=" + QString::number(left);
+    return QPointF(left, top);
+}
+
+// ---- taps ----
+
+void LessonPageGestures::tap()
+{
+    if (m_disposed || !m_countTaps)
+        return;
+    m_taps.tap();
+}
+
+void LessonPageGestures::onSingleTap()
+{
+    if (VideoPageController *c = lesson()) {
+        c->showTool(false);
+        c->showToolVideoList(false);
+    }
+}
+
+void LessonPageGestures::onDoubleTap()
+{
+    VideoPageController *c = lesson();
+    if (!c || c->videoStaus() != 0 || c->isPPT())
+        return;
+    if (Player *player = c->player())
+        player->isPlaying() ? player->pause() : player->play();
+}
+
+void LessonPageGestures::onTripleTap()
+{
+    VideoPageController *c = lesson();
+    if (!c)
+        return;
+    auto pause = [c]() {
+        if (Player *player = c->player())
+            player->pause();
+    };
+    c->setCountdownSeconds(kTripleTapTimerSeconds);
+    c->setTimerClosable(true);
+    pause();
+    c->openTimerSwitch();
+    // Paused once more after the panel has opened, so that nothing its opening set off leaves the lesson playing.
+    pause();
+}
+
+// ---- lifetime ----
+
+void LessonPageGestures::dispose()
+{
+    m_disposed = true;
+    m_taps.reset();
+    dropCandidate();
+    if (m_catalogTimer)
+        Scheduler::instance()->cancel(m_catalogTimer);
+    m_catalogTimer = 0;
+    m_down.clear();
+    m_primary = -1;
+    setLongPressing(false);
+}
+
+void LessonPageGestures::setLongPressing(bool on)
+{
+    if (on == m_longPressing)
+        return;
+    m_longPressing = on;
+    emit longPressingChanged();
+}

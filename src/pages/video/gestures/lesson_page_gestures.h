@@ -1,0 +1,121 @@
+#pragma once
+
+#include "pages/video/gestures/tap_window.h"
+#include "utils/scheduler.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QSizeF>
+
+class VideoPageController;
+
+// The gestures that belong to the lesson screen as a whole: page taps (single, double, triple) on content without
+// tap handling of its own, and the long press that opens the tool ring and, held one second longer, replaces it by
+// the catalog panel. The screen forwards its raw pointer events here; the video surface, which recognises its own
+// gestures, hands over a long press through longPressAt() / longPressEnd().
+class LessonPageGestures : public QObject
+{
+    Q_OBJECT
+    // The lesson's VideoPageController; nothing is done while it is unset or gone.
+    Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
+    // False while a view that counts its own taps is shown; turning it off forgets the taps of an open window.
+    Q_PROPERTY(bool countTaps READ countTaps WRITE setCountTaps NOTIFY countTapsChanged)
+    // Screen size and catalog panel width in logical pixels, for placing the catalog panel.
+    Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY screenWidthChanged)
+    Q_PROPERTY(qreal screenHeight READ screenHeight WRITE setScreenHeight NOTIFY screenHeightChanged)
+    Q_PROPERTY(qreal panelWidth READ panelWidth WRITE setPanelWidth NOTIFY panelWidthChanged)
+    // A long press has been recognised and its finger is still down.
+    Q_PROPERTY(bool longPressing READ longPressing NOTIFY longPressingChanged)
+    Q_PROPERTY(TapWindow *taps READ taps CONSTANT)
+
+public:
+    // A press held this long without moving is a long press; released earlier it is a tap.
+    static constexpr qint64 kLongPressMs = 500;
+    // How long a recognised long press must be held before the catalog panel replaces the ring.
+    static constexpr qint64 kCatalogDelayMs = 1000;
+    static constexpr int kTripleTapTimerSeconds = 180;
+    // The catalog panel opens this far above the press point and is assumed this tall (logical pixels).
+    static constexpr qreal kCatalogRaise = 200;
+    static constexpr qreal kCatalogHeight = 600;
+    static constexpr qreal kDesignPanelWidth = 400;
+
+    explicit LessonPageGestures(QObject *parent = nullptr);
+    ~LessonPageGestures() override;
+
+    QObject *controller() const;
+    void setController(QObject *controller);
+    bool countTaps() const { return m_countTaps; }
+    void setCountTaps(bool count);
+    qreal screenWidth() const { return m_screenWidth; }
+    void setScreenWidth(qreal width);
+    qreal screenHeight() const { return m_screenHeight; }
+    void setScreenHeight(qreal height);
+    qreal panelWidth() const { return m_panelWidth; }
+    void setPanelWidth(qreal width);
+    bool longPressing() const { return m_longPressing; }
+    TapWindow *taps() { return &m_taps; }
+    bool disposed() const { return m_disposed; }
+
+    // Raw pointer events in the content's coordinates.
+    Q_INVOKABLE void pointerDown(int id, qreal x, qreal y);
+    Q_INVOKABLE void pointerMove(int id, qreal x, qreal y);
+    Q_INVOKABLE void pointerUp(int id, qreal x, qreal y);
+    Q_INVOKABLE void pointerCancel(int id);
+
+    // A long press recognised elsewhere at (x, y), and the lifting of its finger.
+    Q_INVOKABLE void longPressAt(qreal x, qreal y);
+    Q_INVOKABLE void longPressEnd();
+    // A tap recognised elsewhere; counted only while countTaps is set.
+    Q_INVOKABLE void tap();
+
+    // The screen is closing: forgets open taps, the pending recognition and the long-press timer; afterwards every
+    // call is ignored.
+    Q_INVOKABLE void dispose();
+
+    // Top-left corner of the catalog panel for a long press at `press` on a screen of `screen` logical pixels with a
+    // panel `panelWidth` wide: beside the press point without covering it, kept on screen.
+    static QPointF catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth);
+
+signals:
+    void controllerChanged();
+    void countTapsChanged();
+    void screenWidthChanged();
+    void screenHeightChanged();
+    void panelWidthChanged();
+    void longPressingChanged();
+
+private:
+    VideoPageController *lesson() const;
+    void dropCandidate();
+    void recognise();
+    void startLongPress(QPointF at);
+    void finishLongPress();
+    void showCatalog();
+    void onSingleTap();
+    void onDoubleTap();
+    void onTripleTap();
+    void setLongPressing(bool on);
+
+    QPointer<QObject> m_controller;
+    bool m_countTaps = true;
+    qreal m_screenWidth = 0;
+    qreal m_screenHeight = 0;
+    qreal m_panelWidth = 0;
+    bool m_disposed = false;
+
+    TapWindow m_taps;
+
+    // Pointers down in the current contact; its first one is the tap / long-press candidate until a second pointer
+    // joins or it leaves the slop.
+    QSet<int> m_down;
+    int m_primary = -1;
+    QPointF m_downPos;
+    bool m_candidate = false;
+    Scheduler::TimerId m_recognitionTimer = 0;
+
+    bool m_longPressing = false;
+    QPointF m_pressPoint;
+    Scheduler::TimerId m_catalogTimer = 0;
+};
