@@ -9,8 +9,11 @@
 #include "components/solution_html/solution_html_widget.h"
 #include "components/solution_html/tex_service.h"
 #include "components/toast.h"
+#include "components/touch_forward_area.h"
+#include "pages/video/video_controller.h"
 #include "platform/platform_types.h"
 #include "pages/video/gestures/gesture_types.h"
+#include "pages/video/gif/video_gif_widget.h"
 #include "pages/video/painters/painter_types.h"
 #include "platform/app_brightness.h"
 #include "pages/home/home_controller.h"
@@ -94,8 +97,11 @@ void QuorinApp::registerQmlTypes()
     registerSingleton("AppBrightness", AppBrightness::instance());
     registerVideoGestureTypes();
     registerVideoPainterTypes();
+    registerVideoGifTypes();
     registerLoginTypes();
     registerHomeTypes();
+    registerTouchForwardArea();
+    registerVideoTypes();
 }
 
 bool QuorinApp::start()

@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -101,7 +102,22 @@ private:
         };
         mpv_render_context *context = nullptr;
         if (mpv_render_context_create(&context, core->handle(), params) < 0) {
-            qWarning() << "mpv: no OpenGL render context; the video is not shown";
+            // A player draws into one render context at a time: when a lesson view is replaced, the new view's
+            // renderer may come before the old one has let go. Try again on a later frame.
+            if (!m_warned)
+                qWarning() << "mpv: no OpenGL render context yet; trying again";
+            m_warned = true;
+            QPointer<MpvVideoItem> item = m_item;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [item] {
+                    if (item)
+                        QTimer::singleShot(30, item, [item] {
+                            if (item)
+                                item->update();
+                        });
+                },
+                Qt::QueuedConnection);
             return;
         }
         m_context = context;
@@ -149,6 +165,7 @@ private:
     }
 
     mpv_render_context *m_context = nullptr;
+    bool m_warned = false;
     std::shared_ptr<MpvCore> m_core;
     std::unique_ptr<UpdateTarget> m_target;
     QPointer<MpvPlayer> m_player;

@@ -1,9 +1,211 @@
 import QtQuick
 import Quorin 1.0
+import Quorin.Platform 1.0
+import "../../components"
 
-// Lesson screen (being built).
+// The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
+// above it, the countdown timer panel and the lesson-finished overlay on top. The lesson itself lives in the
+// registered VideoPageController; page taps and the long press go to LessonPageGestures.
 Item {
+    id: page
     objectName: "videoPage"
     property var routeId
-    Rectangle { anchors.fill: parent; color: "#1E2B2A" }
+    property var controller: null
+    // The view now shown and its key (see rebuild()).
+    property Item currentView: null
+    property string currentKey: ""
+    readonly property bool videoShown: currentKey.indexOf("video_") === 0
+    readonly property Item lessonOutput: videoOutput
+
+    Component.onCompleted: {
+        Loading.show();
+        controller = Registry.put("VideoPageController");
+        rebuild();
+    }
+    Component.onDestruction: {
+        console.log("Video Page  dispose");
+        pageGestures.dispose();
+        if (controller && Registry.find("VideoPageController") === controller)
+            Registry.remove("VideoPageController");
+        controller = null;
+    }
+
+    // Every view is a fresh instance: a new segment starts with fresh gesture and indicator state.
+    function viewFor() {
+        var t = Date.now();
+        if (controller.videoStaus === 1)
+            return { key: "answer_" + t, component: questionView };
+        if (controller.videoStaus === 3)
+            return { key: "exercise_" + t, component: exerciseView };
+        if (controller.isPPT)
+            return { key: "ppt_" + t, component: slideView };
+        return { key: "video_" + controller.seekIndex + "_" + t, component: videoView };
+    }
+
+    function rebuild() {
+        if (!controller)
+            return;
+        var next = viewFor();
+        // The outgoing view takes no part in the transition.
+        if (currentView)
+            currentView.destroy();
+        var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
+        currentView = next.component.createObject(contentHost, { x: from, opacity: 0, objectName: next.key });
+        currentKey = next.key;
+        switchAnimation.target = currentView;
+        switchAnimation.from = from;
+        switchAnimation.restart();
+    }
+
+    Connections {
+        target: page.controller
+        // Several of these change in one step; the view is rebuilt once for the lot.
+        function onVideoStausChanged() { Qt.callLater(page.rebuild) }
+        function onIsPPTChanged() { Qt.callLater(page.rebuild) }
+        function onSeekIndexChanged() { Qt.callLater(page.rebuild) }
+    }
+
+    ParallelAnimation {
+        id: switchAnimation
+        property Item target: null
+        property real from: 0
+        NumberAnimation {
+            target: switchAnimation.target
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 800
+            easing.type: Easing.InOutQuad
+        }
+        NumberAnimation {
+            target: switchAnimation.target
+            property: "x"
+            from: switchAnimation.from
+            to: 0
+            duration: 800
+            easing.type: Easing.InOutQuad
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // One output for the whole lesson: the player draws into one render context at a time, and a fresh one
+    // for every segment would lose the picture (or the entry loading at that moment) while they change hands.
+    // The video surface shown borrows it; while no surface shows, it rests here unseen.
+    Item {
+        id: outputHome
+        visible: false
+        MpvVideoItem {
+            id: videoOutput
+            objectName: "lessonVideoOutput"
+            property Item home: outputHome
+            anchors.fill: parent
+            visible: false
+            player: page.controller ? page.controller.player : null
+        }
+    }
+
+    LessonPageGestures {
+        id: pageGestures
+        controller: page.controller
+        countTaps: !page.videoShown
+        screenWidth: page.width
+        screenHeight: page.height
+        panelWidth: S.w(400)
+    }
+
+    TouchForwardArea {
+        id: contentArea
+        objectName: "lessonContent"
+        anchors.fill: parent
+        onPointerDown: (id, x, y) => pageGestures.pointerDown(id, x, y)
+        onPointerMove: (id, x, y) => pageGestures.pointerMove(id, x, y)
+        onPointerCancel: id => pageGestures.pointerCancel(id)
+        onPointerUp: (id, x, y) => pageGestures.pointerUp(id, x, y)
+
+        Item {
+            id: contentHost
+            anchors.fill: parent
+            clip: true
+        }
+    }
+
+    Component {
+        id: videoView
+        VideoItem {
+            width: contentHost.width
+            height: contentHost.height
+            controller: page.controller
+            videoOutput: page.lessonOutput
+        }
+    }
+    Component {
+        id: slideView
+        VideoImage {
+            width: contentHost.width
+            height: contentHost.height
+            controller: page.controller
+        }
+    }
+    Component {
+        id: exerciseView
+        SegmentPlaceholder {
+            width: contentHost.width
+            height: contentHost.height
+            controller: page.controller
+            background: "qrc:/assets/images/exercise_bg.png"
+            caption: "课堂练习"
+        }
+    }
+    Component {
+        id: questionView
+        SegmentPlaceholder {
+            width: contentHost.width
+            height: contentHost.height
+            controller: page.controller
+            background: "qrc:/assets/images/answer_bg.png"
+            caption: "课堂问答"
+        }
+    }
+
+    LessonToolLayer {
+        anchors.fill: parent
+        controller: page.controller
+    }
+
+    LessonTimerPanel {
+        anchors.fill: parent
+        controller: page.controller
+        visible: page.controller ? page.controller.timerVisible : false
+    }
+
+    // The lesson has been played to its end.
+    LessonMessageOverlay {
+        objectName: "finishedOverlay"
+        anchors.fill: parent
+        visible: page.controller ? page.controller.showFinish : false
+        message: "本节课已学完~"
+        firstText: "重新学习"
+        secondText: "返回"
+        onFirstClicked: {
+            page.controller.showFinish = false;
+            page.controller.previousVideo(true);
+        }
+        onSecondClicked: Navigator.pop()
+    }
+
+    // The lesson could not be loaded: a way out instead of an endless indicator.
+    LessonMessageOverlay {
+        objectName: "loadFailedOverlay"
+        anchors.fill: parent
+        visible: page.controller ? page.controller.loadState === 2 : false
+        message: "课程加载失败，请检查网络后重试"
+        firstText: "重新加载"
+        secondText: "返回"
+        onFirstClicked: page.controller.reload()
+        onSecondClicked: Navigator.pop()
+    }
 }

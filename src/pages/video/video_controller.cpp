@@ -8,6 +8,7 @@
 #include "utils/config.h"
 
 #include <QDebug>
+#include <QQmlEngine>
 
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
 {
     if (!m_playerFactory)
         m_playerFactory = [](QObject *owner) -> Player * { return new MpvPlayer(owner); };
+    connect(this, &VideoPageController::seekIndexChanged, this, &VideoPageController::currentSegmentChanged);
+    connect(this, &VideoPageController::segmentsChanged, this, &VideoPageController::currentSegmentChanged);
 }
 
 VideoPageController::~VideoPageController()
@@ -66,13 +69,47 @@ void VideoPageController::initData()
 
 void VideoPageController::onLessonLoaded()
 {
+    // A lesson without a single segment has nothing to show; the teacher is better served by the way out than by
+    // a black screen under the loading indicator.
+    if (m_segments.empty()) {
+        setLoadState(LoadFailed);
+        return;
+    }
     addVideoUrls();
     addSDVideoUrls();
+    setLoadState(Loaded);
+    // A lesson that starts with an exercise or an activity is entered by that type; the player stays paused on
+    // entry 0 and no buffering will dismiss the indicator.
+    if (segmentType(m_segments[0]) != QLatin1String("video")) {
+        enterSegment(false);
+        LoadingOverlay::instance()->dismiss();
+    }
+}
+
+void VideoPageController::setLoadState(int state)
+{
+    if (!assign(m_loadState, state))
+        return;
+    if (state == LoadFailed)
+        LoadingOverlay::instance()->dismiss();
+    emit loadStateChanged();
+}
+
+void VideoPageController::reload()
+{
+    if (m_closed || m_loadState != LoadFailed)
+        return;
+    setLoadState(Loading);
+    LoadingOverlay::instance()->show();
+    getLessonList([this](const Json &) { onLessonLoaded(); });
 }
 
 bool VideoPageController::applyLessonReply(const Json &result)
 {
-    return applyLessonRecord(result, [this](const Json &) { onLessonLoaded(); });
+    const bool applied = applyLessonRecord(result, [this](const Json &) { onLessonLoaded(); });
+    if (!applied)
+        setLoadState(LoadFailed);
+    return applied;
 }
 
 void VideoPageController::getLessonList(Completion done)
@@ -82,10 +119,16 @@ void VideoPageController::getLessonList(Completion done)
             auto argument = [this](const char *key) { return arguments.contains(key) ? arguments[key] : Json(); };
             const Json params{{"class_id", argument("class_id")}, {"no", argument("no")},
                               {"lesson_id", argument("lesson_id")}};
-            agent().asyncCall(QStringLiteral("lesson"), params, this,
-                              [this, done](const Json &result) { applyLessonRecord(result, done); });
+            agent().asyncCall(QStringLiteral("lesson"), params, this, [this, done](const Json &result) {
+                // The screen was left while the answer was on its way.
+                if (m_closed)
+                    return;
+                if (!applyLessonRecord(result, done))
+                    setLoadState(LoadFailed);
+            });
         } catch (const std::exception &e) {
             qDebug().noquote() << "数据解析异常: " + QString::fromUtf8(e.what());
+            setLoadState(LoadFailed);
         }
     });
 }
@@ -195,6 +238,12 @@ void VideoPageController::initVideo()
         return;
     withPlayer([this](Player *p) { p->open(m_videoUrls, false); });
     initVideoListener();
+    // The player reports changes only; a lesson opened paused has to show its play button from the start.
+    if (Player *p = player()) {
+        if (assign(m_isPlaying, p->isPlaying()))
+            emit isPlayingChanged();
+        setShowPlayButton(!m_isPlaying);
+    }
 }
 
 void VideoPageController::initVideoListener()
@@ -381,4 +430,11 @@ QString VideoPageController::segmentType(const Json &segment)
     if (!segment.is_object() || !segment.contains("type") || !segment["type"].is_string())
         return {};
     return QString::fromStdString(segment["type"].get<std::string>());
+}
+
+void registerVideoTypes()
+{
+    InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
+    qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
+                                                    QStringLiteral("from Registry"));
 }

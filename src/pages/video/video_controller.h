@@ -63,6 +63,11 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(QVariantList awswerList READ awswerList NOTIFY awswerListChanged)
     Q_PROPERTY(bool showAnswerResult READ showAnswerResult WRITE setShowAnswerResult NOTIFY showAnswerResultChanged)
     Q_PROPERTY(Player *player READ player CONSTANT)
+    // 0 while the lesson loads, 1 once it is shown, 2 when it could not be loaded (the screen then offers to load
+    // it again or to go back).
+    Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
+    // The "name" of the segment now shown.
+    Q_PROPERTY(QString currentSegmentName READ gestureSegmentName NOTIFY currentSegmentChanged)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -88,6 +93,10 @@ public:
     // The "lesson" answer with initData's completion step (the playlists and the player).
     bool applyLessonReply(const Json &result);
     void onLessonLoaded();
+    // Asks the service for the lesson once more after a failed load.
+    Q_INVOKABLE void reload();
+    enum LoadState { Loading = 0, Loaded = 1, LoadFailed = 2 };
+    int loadState() const { return m_loadState; }
 
     // Playlists and player.
     Q_INVOKABLE void addVideoUrls();
@@ -266,6 +275,8 @@ signals:
     void answerElapsedChanged();
     void awswerListChanged();
     void showAnswerResultChanged();
+    void loadStateChanged();
+    void currentSegmentChanged();
 
 private:
     template<typename T>
@@ -286,6 +297,7 @@ private:
     void applyDecorations(const Json &segment);
     void enterSegment(bool fromCatalog);
     void onCompleted(bool completed);
+    void setLoadState(int state);
 
     PlayerFactory m_playerFactory;
     Player *m_player = nullptr;
@@ -333,4 +345,8 @@ private:
     int m_countdown = 10;
     int m_answerElapsed = 0;
     bool m_showAnswerResult = false;
+    int m_loadState = Loading;
 };
+
+// The lesson controller's factory for the registry and its QML type.
+void registerVideoTypes();

@@ -1,0 +1,84 @@
+import QtQuick
+import Quorin 1.0
+
+// A full-screen message over the lesson with two buttons side by side, the second one in the
+// red gradient: the lesson-finished overlay and the load-failure way out.
+Rectangle {
+    id: root
+    property string message
+    property string firstText
+    property string secondText
+    signal firstClicked()
+    signal secondClicked()
+
+    color: Qt.rgba(0, 0, 0, 0.7)
+
+    // Nothing under the overlay reacts while it is shown.
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.visible
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: S.h(60)
+
+        Text {
+            objectName: "overlayMessage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.message
+            color: "white"
+            font.family: "HARMONYOS_BOLD"
+            font.weight: Font.Bold
+            font.pixelSize: S.fs(48)
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: S.w(60)
+
+            Rectangle {
+                objectName: "overlayFirstButton"
+                width: S.w(220)
+                height: S.h(64)
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, 0.2)
+                border.color: Qt.rgba(1, 1, 1, 0.6)
+                border.width: 1
+                Text {
+                    anchors.centerIn: parent
+                    text: root.firstText
+                    color: "white"
+                    font.family: "HARMONYOS_REGULAR"
+                    font.pixelSize: S.fs(26)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.firstClicked()
+                }
+            }
+            Rectangle {
+                objectName: "overlaySecondButton"
+                width: S.w(220)
+                height: S.h(64)
+                radius: height / 2
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#FF6F83" }
+                    GradientStop { position: 1; color: "#FF3854" }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: root.secondText
+                    color: "white"
+                    font.family: "HARMONYOS_REGULAR"
+                    font.pixelSize: S.fs(26)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.secondClicked()
+                }
+            }
+        }
+    }
+}

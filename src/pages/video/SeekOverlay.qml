@@ -1,0 +1,53 @@
+import QtQuick
+import Quorin 1.0
+
+// Shown while the teacher drags sideways over the video: where the drag would take the video,
+// as time and as a bar, and the segment's name.
+Rectangle {
+    id: root
+    property var seek
+    property string segmentName
+    readonly property color cyan: Qt.rgba(30 / 255, 249 / 255, 1, 1)
+
+    objectName: "seekOverlay"
+    color: Qt.rgba(0, 0, 0, 0.3)
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: S.h(320)
+        spacing: S.h(20)
+
+        Text {
+            objectName: "seekSegmentName"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.segmentName
+            color: root.cyan
+            font.family: "HARMONYOS_BOLD"
+            font.weight: Font.Bold
+            font.pixelSize: S.fs(30)
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: S.w(160)
+            height: S.h(8)
+            radius: height / 2
+            color: "white"
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, root.seek ? root.seek.progress : 0))
+                height: parent.height
+                radius: height / 2
+                color: root.cyan
+            }
+        }
+        Text {
+            objectName: "seekTime"
+            anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.StyledText
+            text: root.seek ? "<b><font color=\"#1EF9FF\">" + root.seek.targetText + "</font></b>"
+                              + "<font color=\"#FFFFFF\">/ " + root.seek.durationText + "</font>" : ""
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(40)
+        }
+    }
+}

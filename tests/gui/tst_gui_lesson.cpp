@@ -1,0 +1,353 @@
+// A lesson in the real window against the demo service: signing in, opening a lesson from the home schedule,
+// the first picture on screen, touch on the video surface (double tap, volume drag, seek drag, two-finger swipe),
+// the long press that opens the tool ring and then the catalog, slide mode, running into the next segment, the
+// finished overlay and the way back home. Screenshots of each state go to the build's screenshots folder.
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "app/quorin_app.h"
+#include "components/toast.h"
+#include "demo_service.h"
+#include "gui_support.h"
+#include "pages/home/home_controller.h"
+#include "pages/home/schedule_model.h"
+#include "pages/login/login_controller.h"
+#include "pages/video/video_controller.h"
+#include "utils/agent.h"
+#include "utils/config.h"
+
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace GuiSupport;
+
+class TstGuiLesson : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    QuorinApp *m_app = nullptr;
+    QPointingDevice *m_touch = nullptr;
+
+    QQuickWindow *window() const { return m_app->window(); }
+    VideoPageController *lesson() const { return InstanceRegistry::instance()->find<VideoPageController>(); }
+
+    // The visible item of that name.
+    QQuickItem *item(const char *name) const
+    {
+        const auto found = window()->findChildren<QQuickItem *>(name);
+        for (QQuickItem *candidate : found)
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    static QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            found << visualItems(child, name);
+        }
+        return found;
+    }
+    QPoint centreOf(QQuickItem *it) const
+    {
+        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+    }
+    void click(const char *name)
+    {
+        QQuickItem *it = item(name);
+        QVERIFY2(it, name);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(it));
+    }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+    void fingerTap(QPoint at)
+    {
+        QTest::touchEvent(window(), m_touch).press(0, at);
+        QTest::touchEvent(window(), m_touch).release(0, at);
+    }
+    // One finger from `from` by `delta` in `steps` moves.
+    void fingerDrag(QPoint from, QPoint delta, int steps, bool release = true)
+    {
+        QTest::touchEvent(window(), m_touch).press(0, from);
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(16);
+            QTest::touchEvent(window(), m_touch).move(0, from + delta * i / steps);
+        }
+        if (release)
+            QTest::touchEvent(window(), m_touch).release(0, from + delta);
+    }
+    void twoFingerSwipe(QPoint from, int dx, int steps)
+    {
+        const QPoint second = from + QPoint(0, 120);
+        QTest::touchEvent(window(), m_touch).press(0, from).press(1, second);
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(16);
+            const QPoint d(dx * i / steps, 0);
+            QTest::touchEvent(window(), m_touch).move(0, from + d).move(1, second + d);
+        }
+        QTest::touchEvent(window(), m_touch).release(0, from + QPoint(dx, 0)).release(1, second + QPoint(dx, 0));
+    }
+    // The video frame: 16:9, centred on the lesson screen.
+    QRect videoRect() const
+    {
+        const QSize size = window()->size();
+        const int w = qMin(size.width(), size.height() * 16 / 9);
+        const int h = w * 9 / 16;
+        return QRect((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+    }
+    // Waits until the lesson's video output, shown by the current video surface, has drawn `more` pictures
+    // after `since` (its count so far).
+    bool waitForPicture(int since = 0, int more = 1)
+    {
+        QQuickItem *output = nullptr;
+        if (!QTest::qWaitFor([&] { return (output = item("lessonVideoOutput")) != nullptr; }, 10000))
+            return false;
+        return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
+    }
+    int picturesSoFar() const
+    {
+        const auto found = window()->findChildren<QQuickItem *>("lessonVideoOutput");
+        return found.isEmpty() ? 0 : found.first()->property("framesRendered").toInt();
+    }
+    void openLessonNamed(const QString &title)
+    {
+        HomeController *home = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((home = InstanceRegistry::instance()->find<HomeController>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        ScheduleModel *model = home->schedule();
+        int row = -1;
+        for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+            const QModelIndex index = model->index(r);
+            if (model->data(index, ScheduleModel::KindRole).toString() == "class"
+                && model->data(index, ScheduleModel::TitleRole).toString().endsWith(title))
+                row = r;
+        }
+        QVERIFY2(row >= 0, qPrintable(title));
+        QQuickItem *list = item("scheduleList");
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+        QTest::qWait(300);
+        QQuickItem *card = nullptr;
+        // List delegates are not QObject children of the window: walk the visual tree.
+        for (QQuickItem *candidate : visualItems(list, "classCard")) {
+            const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
+            QQuickItem *titleText = titles.isEmpty() ? nullptr : titles.first();
+            const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            if (candidate->isVisible() && titleText && titleText->property("text").toString().endsWith(title)
+                && listArea.contains(QPointF(centreOf(candidate))))
+                card = candidate;
+        }
+        QVERIFY2(card, qPrintable(title));
+        QTest::qWait(300);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(card));
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
+        QTRY_VERIFY(lesson());
+    }
+    void backHome()
+    {
+        Navigator::instance()->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        QTest::qWait(400);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_touch = QTest::createTouchDevice();
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        AppConfig config;
+        config.serviceUrl = m_service->baseUrl().toString();
+        config.hdVideoHost = m_service->hdHost();
+        config.sdVideoHost = m_service->sdHost();
+        config.siteUrl = m_service->siteBaseUrl();
+        config.networkCheckHost = "localhost";
+        AppConfig::setCurrent(config);
+        agent().setEndPoint(m_service->serviceUrl());
+        m_app = new QuorinApp;
+        QVERIFY(m_app->start());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->showNormal();
+        window()->setGeometry(0, 0, 1920, 1080);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
+
+        // Sign in the way a teacher does.
+        QTRY_VERIFY(item("phoneField"));
+        click("phoneField");
+        typeText(m_service->demoMobile());
+        QTest::keyClick(window(), Qt::Key_Return);
+        typeText(m_service->demoPassword());
+        click("signInButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+    }
+
+    void cleanupTestCase() { delete m_app; }
+
+    // The short lesson: first picture, double tap to play, into the next segment, finished, back home.
+    void shortLessonFromStartToFinish()
+    {
+        openLessonNamed(QStringLiteral("快速体验课"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QVERIFY(item("videoPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture());
+        QTest::qWait(300);
+        const QRect frame = videoRect();
+        QVERIFY(frame.width() > 1000);
+        const QImage opened = grab(window());
+        saveScreenshot(opened, "lesson_opened_paused");
+        // A test pattern with its title, not a black rectangle.
+        QVERIFY(distinctColours(opened, frame.adjusted(100, 100, -100, -100)) > 20);
+        QVERIFY(averageColour(opened, frame.adjusted(100, 100, -100, -100)).lightness() > 40);
+        QVERIFY(!c->isPlaying());
+        QVERIFY(item("playButton"));
+
+        // Double tap on the picture: plays once the tap window has closed.
+        const QPoint middle = frame.center();
+        fingerTap(middle);
+        QTest::qWait(150);
+        fingerTap(middle);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isPlaying(), 5000);
+        QTRY_VERIFY(!item("playButton"));
+        QTest::qWait(800);
+        saveScreenshot(grab(window()), "lesson_playing");
+
+        // The first 4-second segment runs into the second on its own.
+        const int before = picturesSoFar();
+        QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 1, 10000);
+        QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith("video_1_"));
+        QVERIFY(waitForPicture(before, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(c->showFinish(), 15000);
+        QTRY_VERIFY(item("finishedOverlay"));
+        QTest::qWait(300);
+        saveScreenshot(grab(window()), "lesson_finished");
+
+        click("overlaySecondButton"); // "返回"
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        QTest::qWait(500);
+    }
+
+    // Touch on the video surface of a longer lesson.
+    void videoSurfaceGestures()
+    {
+        openLessonNamed(QStringLiteral("分数的初步认识"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture());
+        const QRect frame = videoRect();
+
+        // Play by the play button, then a double tap pauses and brings the button back.
+        click("playButton");
+        QTRY_VERIFY_WITH_TIMEOUT(c->isPlaying(), 5000);
+        fingerTap(frame.center());
+        QTest::qWait(120);
+        fingerTap(frame.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isPlaying(), 5000);
+        QTRY_VERIFY(item("playButton"));
+        QTest::qWait(700);
+        saveScreenshot(grab(window()), "lesson_paused_play_button");
+
+        // Upwards on the right half: the volume indicator with its percentage.
+        fingerDrag(QPoint(frame.right() - 300, frame.center().y()), QPoint(0, -40), 6, false);
+        QTRY_VERIFY(item("volumeIndicator"));
+        saveScreenshot(grab(window()), "lesson_volume");
+        QTest::touchEvent(window(), m_touch).release(0, QPoint(frame.right() - 300, frame.center().y() - 40));
+        QTRY_VERIFY_WITH_TIMEOUT(!item("volumeIndicator"), 2000);
+
+        // Sideways: the seek overlay while the finger is down.
+        fingerDrag(QPoint(frame.center().x() - 300, frame.center().y()), QPoint(200, 0), 8, false);
+        QTRY_VERIFY(item("seekOverlay"));
+        QCOMPARE(item("seekSegmentName")->property("text").toString(), QStringLiteral("情境导入：分披萨"));
+        QTest::qWait(100);
+        saveScreenshot(grab(window()), "lesson_seek_overlay");
+        QTest::touchEvent(window(), m_touch).release(0, QPoint(frame.center().x() - 100, frame.center().y()));
+        QTRY_VERIFY(!item("seekOverlay"));
+
+        // Two fingers to the left: one step to the next segment, its name in a toast.
+        QTest::qWait(700);
+        const int before = picturesSoFar();
+        twoFingerSwipe(QPoint(frame.center().x() + 200, frame.center().y() - 100), -400, 12);
+        QTRY_COMPARE(c->seekIndex(), 1);
+        QTest::qWait(300);
+        QCOMPARE(c->seekIndex(), 1);
+        QTRY_VERIFY(!ToastModel::instance()->entries().isEmpty()
+                    && ToastModel::instance()->entries().last().message == QStringLiteral("知识精讲：认识几分之一"));
+        QVERIFY(waitForPicture(before, 5));
+        QTest::qWait(900);
+        saveScreenshot(grab(window()), "lesson_after_swipe");
+    }
+
+    // Long press: the ring at the finger, held one second more the catalog beside it.
+    void longPressOpensRingThenCatalog()
+    {
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        const QPoint at = videoRect().center() + QPoint(-500, -100);
+        QTest::touchEvent(window(), m_touch).press(0, at);
+        QTRY_VERIFY_WITH_TIMEOUT(c->toolVisible(), 2000);
+        QVERIFY(!c->catalogVisible());
+        QCOMPARE(c->toolPosition().toPoint(), at);
+        QTest::qWait(200);
+        saveScreenshot(grab(window()), "lesson_tool_ring");
+        QTRY_VERIFY_WITH_TIMEOUT(c->catalogVisible(), 3000);
+        QVERIFY(!c->toolVisible());
+        // Placed right of the finger: it fits there.
+        QCOMPARE(c->catalogPosition().x(), qreal(at.x()));
+        QTest::touchEvent(window(), m_touch).release(0, at);
+        QTest::qWait(200);
+        saveScreenshot(grab(window()), "lesson_catalog");
+        // A single tap elsewhere closes it once the tap window has passed.
+        fingerTap(videoRect().center() + QPoint(400, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->catalogVisible(), 3000);
+    }
+
+    void slideModeShowsTheCover()
+    {
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        c->changeToImage();
+        QTRY_VERIFY(item("slideImage"));
+        QQuickItem *slide = item("slideImage");
+        QTRY_VERIFY_WITH_TIMEOUT(slide->property("status").toInt() == 1 /* Ready */, 10000);
+        QTest::qWait(900);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "lesson_slide");
+        QVERIFY(item("slideLogo"));
+        QVERIFY(distinctColours(shot, slide->mapRectToScene(QRectF(0, 0, slide->width(), 300)).toRect()) > 10);
+        // A double tap on the slide does nothing to the player; a triple tap opens the closable timer.
+        const QPoint middle(window()->width() / 2, window()->height() / 2);
+        fingerTap(middle);
+        QTest::qWait(100);
+        fingerTap(middle);
+        QTest::qWait(100);
+        fingerTap(middle);
+        QTRY_VERIFY(c->timerVisible());
+        QVERIFY(c->timerClosable());
+        QCOMPARE(c->countdownSeconds(), 180);
+        QVERIFY(!c->isPlaying());
+        backHome();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuorinApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+    TstGuiLesson test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gui_lesson.moc"

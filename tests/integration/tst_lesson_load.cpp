@@ -1,0 +1,146 @@
+// Loading a lesson from the demo service over loopback: the "lesson" call with the route's arguments unchanged
+// after the fixed delay, the record turned into segments and both playlists, and the failure path (refusal,
+// transport failure, unknown lesson) that ends in the "load again" state, from which a reload succeeds.
+#include "agent_support.h"
+#include "app/navigator.h"
+#include "demo_service.h"
+#include "fake_player.h"
+#include "pages/video/video_controller.h"
+#include "utils/config.h"
+#include "utils/logger.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+
+class TstLessonLoad : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    Json m_class101; // a class of the demo week that has lesson 101
+
+    std::unique_ptr<VideoPageController> open(const Json &arguments)
+    {
+        auto c = std::make_unique<VideoPageController>([](QObject *parent) { return new FakePlayer(parent); });
+        Navigator::instance()->reset();
+        Navigator::instance()->pushNamed("video", arguments);
+        c->onStart();
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        logger.setSink([](std::string_view) {});
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        AppConfig config;
+        config.serviceUrl = m_service->baseUrl().toString();
+        config.hdVideoHost = m_service->hdHost();
+        config.sdVideoHost = m_service->sdHost();
+        config.siteUrl = m_service->siteBaseUrl();
+        AppConfig::setCurrent(config);
+        agent().setEndPoint(m_service->serviceUrl());
+        const Json id = callAndWait("login", Json{{"mobile", m_service->demoMobile().toStdString()},
+                                                  {"password", m_service->demoPassword().toStdString()},
+                                                  {"device_id", "test-device"},
+                                                  {"app_version", QUORIN_VERSION},
+                                                  {"platform", "windows"}});
+        QVERIFY(id.is_number_integer());
+        const Json index = callAndWait("index");
+        for (const Json &day : index["lessons"])
+            for (const Json &entry : day["lessons"])
+                if (m_class101.is_null() && entry.value("lesson_id", 0) == 101)
+                    m_class101 = {{"class_id", entry["class_id"]}, {"no", entry["no"]}, {"lesson_id", 101}};
+        QVERIFY(!m_class101.is_null());
+    }
+
+    void init() { QVERIFY(m_service->reset()); }
+    void cleanupTestCase() { Navigator::instance()->reset(); }
+
+    void loadsTheLessonWithTheRouteArguments()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto c = open(m_class101);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(clock.elapsed() >= 500);
+
+        const QJsonArray calls = m_service->requests("lesson");
+        QCOMPARE(calls.size(), 1);
+        const QJsonObject param = calls.at(0).toObject().value("param").toObject();
+        QCOMPARE(param.keys().size(), 3);
+        QCOMPARE(param.value("class_id").toInteger(), m_class101["class_id"].get<qint64>());
+        QCOMPARE(param.value("no").toInteger(), m_class101["no"].get<qint64>());
+        QCOMPARE(param.value("lesson_id").toInteger(), 101);
+
+        // Lesson 101: video, video | activity, exercise | video, activity, video.
+        QCOMPARE(c->segmentsJson().size(), size_t(7));
+        QCOMPARE(c->catalogJson().size(), size_t(3));
+        const QStringList urls = c->videoUrls();
+        QCOMPARE(urls.size(), 7);
+        QVERIFY(urls[0].startsWith(m_service->hdHost()));
+        QCOMPARE(urls[2], m_service->siteBaseUrl());
+        QVERIFY(c->sdVideoUrls()[0].startsWith(m_service->sdHost()));
+        for (const Json &member : c->membersJson())
+            QCOMPARE(member["answerStaus"].get<int>(), 0);
+        auto *player = qobject_cast<FakePlayer *>(c->player());
+        QVERIFY(player);
+        QCOMPARE(player->calls().first(), QStringLiteral("open(7,false)"));
+    }
+
+    void failuresOfferReloadThatThenSucceeds_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QJsonObject>("params");
+        QTest::newRow("refusal") << "refuse" << QJsonObject{{"errno", 5}, {"errmsg", "维护中"}};
+        QTest::newRow("connection dropped") << "drop" << QJsonObject{};
+        QTest::newRow("error page") << "html" << QJsonObject{{"status", 502}};
+    }
+    void failuresOfferReloadThatThenSucceeds()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QJsonObject, params);
+        QVERIFY(m_service->setFailure("lesson", mode, params));
+        auto c = open(m_class101);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
+        QVERIFY(c->segmentsJson().empty());
+        auto *player = qobject_cast<FakePlayer *>(c->player());
+        QCOMPARE(player->openCount(), 0);
+
+        QVERIFY(m_service->clearFailure("lesson"));
+        c->reload();
+        QCOMPARE(c->loadState(), int(VideoPageController::Loading));
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QCOMPARE(c->segmentsJson().size(), size_t(7));
+        QCOMPARE(player->openCount(), 1);
+    }
+
+    void unknownLessonFails()
+    {
+        Json arguments = m_class101;
+        arguments["lesson_id"] = 999;
+        auto c = open(arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
+    }
+
+    void closingMidLoadDoesNothingLater()
+    {
+        QVERIFY(m_service->setFailure("lesson", "slow", QJsonObject{{"delay_ms", 800}}));
+        auto c = open(m_class101);
+        QTest::qWait(700); // the call is on its way
+        c->onClose();
+        QTest::qWait(1000);
+        QVERIFY(m_service->requests("lesson").size() == 1);
+        QVERIFY(c->segmentsJson().empty());
+        QVERIFY(c->player() == nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLessonLoad)
+#include "tst_lesson_load.moc"
