@@ -186,6 +186,55 @@ private slots:
         QVERIFY(!m_player || m_player->openCount() == 0);
     }
 
+    // Where a load ends: shown, or the "load again" state (the screen's way out) for a refusal, a malformed
+    // record and a lesson without segments.
+    void loadStates_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("state");
+        QTest::newRow("lesson") << QString::fromStdString(threeSegments().dump()) << int(VideoPageController::Loaded);
+        QTest::newRow("refusal") << R"({"errno": 4, "errmsg": "no such lesson"})" << int(VideoPageController::LoadFailed);
+        QTest::newRow("malformed") << R"({"list": 3})" << int(VideoPageController::LoadFailed);
+        QTest::newRow("no segments") << R"({"list": [{"name": "a", "knowledges": []}]})"
+                                     << int(VideoPageController::LoadFailed);
+    }
+    void loadStates()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, state);
+        auto *c = make();
+        QSignalSpy spy(c, &VideoPageController::loadStateChanged);
+        QCOMPARE(c->loadState(), int(VideoPageController::Loading));
+        c->applyLessonReply(Json::parse(record.toStdString()));
+        QCOMPARE(c->loadState(), state);
+        QCOMPARE(spy.count(), 1);
+        // A reload is only for a failed load; a shown lesson is not asked for again.
+        c->reload();
+        QCOMPARE(c->loadState(), state == int(VideoPageController::Loaded) ? state : int(VideoPageController::Loading));
+    }
+
+    void pausedOpenShowsThePlayButton()
+    {
+        auto *c = loaded(threeSegments());
+        // The fake player opened paused and reported nothing: the state is taken from it.
+        QVERIFY(!c->isPlaying());
+        QVERIFY(c->showPlayButton());
+    }
+
+    void lessonStartingWithAnExerciseEntersIt()
+    {
+        auto *c = make();
+        const Json record = {{"list", Json::array({section("练", {exercise(1, "先练习"), video(2, "v", "v.mp4")})})}};
+        QVERIFY(c->applyLessonReply(record));
+        QCOMPARE(c->loadState(), int(VideoPageController::Loaded));
+        QCOMPARE(c->seekIndex(), 0);
+        QCOMPARE(c->videoStaus(), 3);
+        QVERIFY(c->timerVisible());
+        QVERIFY(!c->timerClosable());
+        QCOMPARE(c->countdownSeconds(), 180);
+        QVERIFY(!m_player->isPlaying());
+    }
+
     void completionStepsIntoExerciseAfter100ms()
     {
         auto *c = loaded(threeSegments());
