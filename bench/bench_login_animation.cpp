@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -21,6 +22,14 @@ double percentile(std::vector<double> sorted, double p)
     std::sort(sorted.begin(), sorted.end());
     const size_t at = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size() - 1) + 0.5));
     return sorted[at];
+}
+// CPU time of the whole process (every thread, the software rasteriser's included). On a
+// shared machine the frame intervals follow the neighbours' load; the CPU spent per frame does not.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 } // namespace
 
@@ -41,6 +50,7 @@ int main(int argc, char *argv[])
     std::vector<double> intervals;
     qint64 last = -1;
     bool measuring = false;
+    double cpuStart = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&]() {
         if (!measuring)
             return;
@@ -52,9 +62,14 @@ int main(int argc, char *argv[])
     // The screen's own start (first picture decoded, window maximised) is not part of the cycle.
     QTimer::singleShot(1000, window, [&]() {
         clock.start();
+        cpuStart = processCpuMs();
         measuring = true;
     });
-    QTimer::singleShot(1000 + seconds * 1000, &app, &QCoreApplication::quit);
+    double cpuMs = 0;
+    QTimer::singleShot(1000 + seconds * 1000, &app, [&]() {
+        cpuMs = processCpuMs() - cpuStart;
+        app.quit();
+    });
     app.exec();
 
     if (intervals.empty()) {
@@ -69,5 +84,6 @@ int main(int argc, char *argv[])
     std::printf("frame interval ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(intervals, 50),
                 percentile(intervals, 90), percentile(intervals, 99),
                 *std::max_element(intervals.begin(), intervals.end()));
+    std::printf("cpu per frame ms: %.2f\n", cpuMs / double(intervals.size() + 1));
     return 0;
 }

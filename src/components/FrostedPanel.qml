@@ -13,6 +13,11 @@ Item {
     property real borderWidth: S.w(1)
     // Gaussian sigma in design units, as the blur is specified.
     property real sigma: 27
+    // How often (ms) the frosting is re-made; 0 re-makes it whenever the backdrop changes.
+    // Over a backdrop that changes every frame but only slowly (a photograph zooming for
+    // 20 s), a few times a second looks the same under a blur this wide and saves the three
+    // offscreen passes on every other frame.
+    property int refreshInterval: 0
     default property alias content: contentArea.data
 
     // Where this panel lies on the backdrop; re-read whenever the layout moves it.
@@ -24,8 +29,7 @@ Item {
     }
 
     // The frosting is made at a quarter of the panel's resolution and scaled up: under a blur
-    // this wide the detail lost is invisible, and it costs a sixteenth of the full-size work
-    // (it is redrawn every frame while the backdrop animates).
+    // this wide the detail lost is invisible, and it costs a sixteenth of the full-size work.
     readonly property real reduction: 4
     Item {
         id: lowRes
@@ -41,6 +45,17 @@ Item {
             sourceItem: root.backdrop
             sourceRect: Qt.rect(root.origin.x, root.origin.y, root.width, root.height)
             textureSize: Qt.size(Math.max(1, Math.ceil(lowRes.width)), Math.max(1, Math.ceil(lowRes.height)))
+            live: root.refreshInterval <= 0
+            // A moved or resized panel is re-frosted at once, not at the next refresh.
+            onSourceRectChanged: if (!live) scheduleUpdate()
+            onTextureSizeChanged: if (!live) scheduleUpdate()
+        }
+        // Only the look depends on it, like an animation: not a timer of the program's rules.
+        Timer {
+            interval: Math.max(1, root.refreshInterval)
+            repeat: true
+            running: root.refreshInterval > 0 && root.visible
+            onTriggered: source.scheduleUpdate()
         }
         GaussianBlur {
             id: blurred

@@ -16,85 +16,96 @@ Item {
             Registry.remove("HomeController");
     }
 
-    Image {
-        id: background
-        objectName: "homeBackground"
-        anchors.fill: parent
-        source: page.controller ? page.controller.bgImageFor(page.controller.bgIndex) : ""
-        fillMode: Image.PreserveAspectCrop
-        smooth: true
-    }
-
-    // Header: date and time on the left (taken once, when the screen is laid out), logo right.
-    Text {
-        objectName: "homeDateTime"
-        x: S.w(110)
-        anchors.verticalCenter: logo.verticalCenter
-        text: page.controller ? page.controller.headerDateNow() : ""
-        color: "white"
-        font.family: "HARMONYOS_REGULAR"
-        font.pixelSize: S.fs(30)
-    }
-    Image {
-        id: logo
-        anchors.top: parent.top
-        anchors.topMargin: S.h(62)
-        anchors.right: parent.right
-        anchors.rightMargin: S.w(110)
-        width: S.w(251)
-        height: S.h(69)
-        source: "qrc:/assets/images/quorin_logo.png"
-        fillMode: Image.PreserveAspectFit
-        horizontalAlignment: Image.AlignRight
-        smooth: true
-        mipmap: true
-    }
-
+    // Everything that stands still while the schedule scrolls — the photograph, the header, the
+    // profile card and the schedule card's frosting — is drawn once into one texture and reused
+    // every frame. Drawn item by item, the two frosted cards cost more than the photograph
+    // itself on each frame of a scroll (software GL fills every blended pixel again).
     Item {
-        id: body
+        id: still
         anchors.fill: parent
-        anchors.leftMargin: S.w(110)
-        anchors.topMargin: S.h(150)
-        anchors.rightMargin: S.w(113)
-        anchors.bottomMargin: S.h(151)
+        layer.enabled: true
 
-        ProfilePanel {
-            id: profilePanel
-            objectName: "profilePanel"
-            backdrop: background
-            width: S.w(400)
-            height: parent.height
-            controller: page.controller
+        Image {
+            id: background
+            objectName: "homeBackground"
+            anchors.fill: parent
+            source: page.controller ? page.controller.bgImageFor(page.controller.bgIndex) : ""
+            fillMode: Image.PreserveAspectCrop
+            smooth: true
         }
 
-        FrostedPanel {
-            id: schedulePanel
-            objectName: "schedulePanel"
-            backdrop: background
-            x: profilePanel.width + S.w(71)
-            width: parent.width - x
-            height: parent.height
+        // Header: date and time on the left (taken once, when the screen is laid out), logo right.
+        Text {
+            objectName: "homeDateTime"
+            x: S.w(110)
+            anchors.verticalCenter: logo.verticalCenter
+            text: page.controller ? page.controller.headerDateNow() : ""
+            color: "white"
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(30)
+        }
+        Image {
+            id: logo
+            anchors.top: parent.top
+            anchors.topMargin: S.h(62)
+            anchors.right: parent.right
+            anchors.rightMargin: S.w(110)
+            width: S.w(251)
+            height: S.h(69)
+            source: "qrc:/assets/images/quorin_logo.png"
+            fillMode: Image.PreserveAspectFit
+            horizontalAlignment: Image.AlignRight
+            smooth: true
+            mipmap: true
+        }
 
-            ListView {
-                id: scheduleList
-                objectName: "scheduleList"
-                anchors.fill: parent
-                anchors.leftMargin: S.w(30)
-                anchors.rightMargin: S.w(30)
-                anchors.topMargin: S.h(10)
-                clip: true
-                visible: page.controller !== null && page.controller.scheduleReady
-                model: visible ? page.controller.schedule : null
-                boundsBehavior: Flickable.StopAtBounds
-                cacheBuffer: S.h(400)
-                footer: Item { width: 1; height: S.h(26) }
-                delegate: ScheduleRow {
-                    width: scheduleList.width
-                    // Stamps overhang the card's lower edge: draw earlier rows above later ones.
-                    z: -index
-                    onTapped: page.controller.openLesson(index)
-                }
+        Item {
+            id: body
+            anchors.fill: parent
+            anchors.leftMargin: S.w(110)
+            anchors.topMargin: S.h(150)
+            anchors.rightMargin: S.w(113)
+            anchors.bottomMargin: S.h(151)
+
+            ProfilePanel {
+                id: profilePanel
+                objectName: "profilePanel"
+                backdrop: background
+                width: S.w(400)
+                height: parent.height
+                controller: page.controller
             }
+
+            FrostedPanel {
+                id: schedulePanel
+                objectName: "schedulePanel"
+                backdrop: background
+                x: profilePanel.width + S.w(71)
+                width: parent.width - x
+                height: parent.height
+            }
+        }
+    }
+
+    // The list lies over the schedule card, outside the still layer: only it changes on a scroll.
+    ListView {
+        id: scheduleList
+        objectName: "scheduleList"
+        x: body.x + schedulePanel.x + S.w(30)
+        y: body.y + schedulePanel.y + S.h(10)
+        width: schedulePanel.width - S.w(30) * 2
+        height: schedulePanel.height - S.h(10)
+        clip: true
+        visible: page.controller !== null && page.controller.scheduleReady
+        model: visible ? page.controller.schedule : null
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: S.h(400)
+        footer: Item { width: 1; height: S.h(26) }
+        delegate: ScheduleRow {
+            width: scheduleList.width
+            // Stamps overhang the card's lower edge: draw earlier rows above later ones.
+            z: -index
+            onTapped: page.controller.openLesson(index)
         }
     }
 

@@ -7,8 +7,13 @@ Image {
     anchors.fill: parent
     fillMode: Image.PreserveAspectCrop
     smooth: true
-    asynchronous: false
     cache: true
+    // The first picture is decoded at once so the screen never opens on an empty layer; each
+    // later one is decoded off the UI thread while its layer lies hidden beneath the other
+    // (a 1920 × 1080 PNG decoded on the UI thread holds up the frames of every swap).
+    property bool loadedOnce: false
+    asynchronous: loadedOnce
+    onStatusChanged: if (status === Image.Ready) loadedOnce = true
 
     // The run's position, 0..1; scale and opacity follow from it through the given curves.
     property real t: 0

@@ -77,6 +77,8 @@ Item {
         id: panel
         objectName: "loginPanel"
         backdrop: layers
+        // The photographs behind it zoom by half over 20 s and cross-fade over 5 s.
+        refreshInterval: 100
         x: S.w(110)
         y: S.h(150)
         width: S.w(400)
