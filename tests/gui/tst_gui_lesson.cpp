@@ -4,6 +4,7 @@
 // finished overlay and the way back home. Screenshots of each state go to the build's screenshots folder.
 #include "app/design_scale.h"
 #include "app/instance_registry.h"
+#include "app/loading_overlay.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
 #include "components/toast.h"
@@ -239,6 +240,56 @@ private slots:
         QTest::qWait(500);
     }
 
+    // A video that cannot be fetched: the indicator goes, the lesson stays usable and steps on.
+    void brokenVideoLeavesTheLessonUsable()
+    {
+        QVERIFY(m_service->setFailure("hd", "notfound"));
+        openLessonNamed(QStringLiteral("快速体验课"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 10000);
+        QVERIFY(m_service->clearFailure("hd"));
+        const int before = picturesSoFar();
+        twoFingerSwipe(videoRect().center(), -400, 8);
+        QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 1, 5000);
+        QVERIFY(waitForPicture(before, 1));
+        backHome();
+    }
+
+    // Steps faster than anyone taps, a definition switch with a step inside its delay, and a lesson left before it
+    // has loaded: nothing breaks and the next lesson opens normally.
+    void rapidStepsAndEarlyClose()
+    {
+        openLessonNamed(QStringLiteral("分数的初步认识"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        for (int i = 0; i < 10; ++i) {
+            if (i % 3 == 2)
+                c->previousVideo();
+            else
+                c->nextVideo();
+            QTest::qWait(100);
+        }
+        c->changeQuality();
+        QTest::qWait(300);
+        c->nextVideo();
+        QTest::qWait(1300);
+        QVERIFY(item("videoPage"));
+        backHome();
+
+        // Left during the fixed delay before the lesson is asked for.
+        openLessonNamed(QStringLiteral("快速体验课"));
+        QTest::qWait(200);
+        backHome();
+        openLessonNamed(QStringLiteral("快速体验课"));
+        c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture(picturesSoFar(), 1));
+        backHome();
+    }
+
     // Touch on the video surface of a longer lesson.
     void videoSurfaceGestures()
     {
@@ -319,7 +370,8 @@ private slots:
         VideoPageController *c = lesson();
         QVERIFY(c);
         c->changeToImage();
-        QTRY_VERIFY(item("slideImage"));
+        QTRY_VERIFY2_WITH_TIMEOUT(item("slideImage"), qPrintable(item("videoPage")->property("currentKey").toString()
+                                                   + " ppt=" + QString::number(c->isPPT())), 10000);
         QQuickItem *slide = item("slideImage");
         QTRY_VERIFY_WITH_TIMEOUT(slide->property("status").toInt() == 1 /* Ready */, 10000);
         QTest::qWait(900);
