@@ -65,11 +65,6 @@ class TstGuiLesson : public QObject
         QVERIFY2(it, name);
         QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(it));
     }
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-    }
     void fingerTap(QPoint at)
     {
         QTest::touchEvent(window(), m_touch).press(0, at);
@@ -182,12 +177,14 @@ private slots:
         window()->setGeometry(0, 0, 1920, 1080);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
 
-        // Sign in the way a teacher does.
+        // Signed in through the form (typing itself is the sign-in test's; keys need the window to have the
+        // keyboard, which another test's window on the same display may hold).
         QTRY_VERIFY(item("phoneField"));
-        click("phoneField");
-        typeText(m_service->demoMobile());
-        QTest::keyClick(window(), Qt::Key_Return);
-        typeText(m_service->demoPassword());
+        LoginController *form = nullptr;
+        QTRY_VERIFY((form = InstanceRegistry::instance()->find<LoginController>()));
+        form->phoneController()->setText(m_service->demoMobile());
+        form->passwordController()->setText(m_service->demoPassword());
+        QTest::qWait(100);
         click("signInButton");
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
     }
@@ -369,6 +366,10 @@ private slots:
     {
         VideoPageController *c = lesson();
         QVERIFY(c);
+        // Back on the first segment (a video with a slide), held still so it does not run into the activity.
+        c->previousVideo(true);
+        c->player()->pause();
+        QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith("video_0_"));
         c->changeToImage();
         QTRY_VERIFY2_WITH_TIMEOUT(item("slideImage"), qPrintable(item("videoPage")->property("currentKey").toString()
                                                    + " ppt=" + QString::number(c->isPPT())), 10000);
@@ -378,6 +379,11 @@ private slots:
         const QImage shot = grab(window());
         saveScreenshot(shot, "lesson_slide");
         QVERIFY(item("slideLogo"));
+        // The first segment's slide is taller than the screen: it scrolls.
+        QQuickItem *area = item("slideArea");
+        QVERIFY(area->property("contentHeight").toReal() > area->height());
+        QMetaObject::invokeMethod(area, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -3000));
+        QTRY_VERIFY(area->property("contentY").toReal() > 0);
         QVERIFY(distinctColours(shot, slide->mapRectToScene(QRectF(0, 0, slide->width(), 300)).toRect()) > 10);
         // A double tap on the slide does nothing to the player; a triple tap opens the closable timer.
         const QPoint middle(window()->width() / 2, window()->height() / 2);
