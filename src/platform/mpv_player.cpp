@@ -16,6 +16,8 @@ enum PropertyId : quint64 {
     PropDuration,
     PropEofReached,
     PropPausedForCache,
+    PropDisplayWidth,
+    PropDisplayHeight,
 };
 
 const char *kFirstTrack = "1";
@@ -97,6 +99,8 @@ void MpvPlayer::init()
     mpv_observe_property(handle, PropDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(handle, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, PropDisplayWidth, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(handle, PropDisplayHeight, "dheight", MPV_FORMAT_INT64);
     // Called on one of mpv's threads: it only hands over to the player's own thread.
     mpv_set_wakeup_callback(
         handle, [](void *context) { static_cast<MpvPlayer *>(context)->scheduleDrain(); }, this);
@@ -430,6 +434,23 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
         if (!m_awaitingStart)
             setCompleted(flag);
         break;
+    case PropDisplayWidth:
+    case PropDisplayHeight: {
+        // Kept across entries: the output keeps its size while the next entry opens.
+        if (format != MPV_FORMAT_INT64)
+            break;
+        const int value = int(*static_cast<const int64_t *>(data));
+        QSize size = m_videoSize;
+        if (id == PropDisplayWidth)
+            size.setWidth(value);
+        else
+            size.setHeight(value);
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            emit videoSizeChanged(m_videoSize);
+        }
+        break;
+    }
     default:
         break;
     }

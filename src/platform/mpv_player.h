@@ -9,6 +9,7 @@
 #include "platform/player.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -70,6 +71,8 @@ public:
     bool isDisposed() const override { return !m_core; }
 
     bool hasVideoOutput() const { return m_options.video; }
+    // Display size of the video (aspect applied); invalid until the first entry's video is known.
+    QSize videoSize() const { return m_videoSize; }
     // The core, for a render context; null once disposed or when creating mpv failed.
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // The video output tells the player when its render context exists (from the scene graph's thread).
@@ -81,6 +84,7 @@ signals:
     void fileStarted();
     void playbackRestarted();
     void disposed();
+    void videoSizeChanged(QSize size);
 
 private:
     struct PendingLoad
@@ -132,5 +136,6 @@ private:
     bool m_completed = false;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
+    QSize m_videoSize;
     double m_rate = 1.0;
 };

@@ -14,6 +14,8 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -32,9 +34,21 @@ class MpvVideoRenderer : public QQuickFramebufferObject::Renderer
 public:
     ~MpvVideoRenderer() override { release(); }
 
+    // The picture is drawn at no more than the video's own resolution (with the item's aspect, so mpv still
+    // letterboxes) and scaled up to the item by the scene graph: a 720p lesson on a 1080p screen then costs mpv
+    // less than half the pixels, which counts on software OpenGL.
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
     {
-        return new QOpenGLFramebufferObject(size);
+        QSize target = size;
+        if (m_videoSize.isValid() && size.width() > 0 && size.height() > 0) {
+            const double s = std::max(double(m_videoSize.width()) / size.width(),
+                                      double(m_videoSize.height()) / size.height());
+            if (s < 1.0)
+                target = QSize(std::max(1, int(std::lround(size.width() * s))),
+                               std::max(1, int(std::lround(size.height() * s))));
+        }
+        ++m_fboGeneration;
+        return new QOpenGLFramebufferObject(target);
     }
 
     void synchronize(QQuickFramebufferObject *object) override
@@ -46,6 +60,11 @@ public:
             release();
         if (!m_context && player)
             create(player);
+        const QSize videoSize = player ? player->videoSize() : QSize();
+        if (videoSize.isValid() && videoSize != m_videoSize) {
+            m_videoSize = videoSize;
+            invalidateFramebufferObject();
+        }
     }
 
     void render() override
@@ -58,6 +77,11 @@ public:
             return;
         }
         const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        // Nothing new from mpv and the framebuffer still holds the last picture: the scene graph redraws the item
+        // from it (window frames come for animations too, not only for pictures).
+        if (!newFrame && m_fboGeneration == m_drawnGeneration)
+            return;
+        m_drawnGeneration = m_fboGeneration;
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {
@@ -153,6 +177,7 @@ private:
         // Frees mpv's GL objects: the scene graph's context is current here.
         mpv_render_context_free(m_context);
         m_context = nullptr;
+        m_drawnGeneration = 0;
         m_target.reset();
         m_core.reset(); // after the render context, never before
         QPointer<MpvPlayer> target = m_player;
@@ -166,6 +191,10 @@ private:
 
     mpv_render_context *m_context = nullptr;
     bool m_warned = false;
+    QSize m_videoSize;
+    // Framebuffers made so far, and the one the last picture went into (0: none since the context came).
+    quint64 m_fboGeneration = 0;
+    quint64 m_drawnGeneration = 0;
     std::shared_ptr<MpvCore> m_core;
     std::unique_ptr<UpdateTarget> m_target;
     QPointer<MpvPlayer> m_player;
