@@ -279,7 +279,9 @@ private slots:
         // Left during the fixed delay before the lesson is asked for.
         openLessonNamed(QStringLiteral("快速体验课"));
         QTest::qWait(200);
+        QVERIFY(LoadingOverlay::instance()->isVisible());
         backHome();
+        QVERIFY(!LoadingOverlay::instance()->isVisible());
         openLessonNamed(QStringLiteral("快速体验课"));
         c = lesson();
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);

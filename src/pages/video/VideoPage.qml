@@ -25,6 +25,8 @@ Item {
     Component.onDestruction: {
         console.log("Video Page  dispose");
         pageGestures.dispose();
+        // Left before the first picture: the indicator this screen raised must not stay over the next one.
+        Loading.dismiss();
         if (controller && Registry.find("VideoPageController") === controller)
             Registry.remove("VideoPageController");
         controller = null;
