@@ -52,6 +52,19 @@ echo "$videos" | while IFS='|' read -r name seconds tone title; do
         "$tmp/covers/$name.png"
 done
 
+# A 24-second take of the first lesson's opening clip under /hd/long, which no lesson names: a benchmark that
+# points the HD host there plays the lesson's first segment for longer than the lesson clips last.
+mkdir -p "$tmp/hd/long/videos"
+printf '情境导入：分披萨' > "$tmp/text/long.title"
+text="drawtext=font='$font':textfile=$tmp/text/long.title:fontsize=64:fontcolor=white"
+text="$text:box=1:boxcolor=black@0.6:boxborderw=21:x=(w-tw)/2:y=h*0.30"
+text="$text,drawtext=font='$font':text='HD %{pts\:hms}':fontsize=36:fontcolor=yellow"
+text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
+ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=24" \
+    -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=24" \
+    -vf "$text" -c:v libx264 -preset ultrafast -crf 28 -pix_fmt yuv420p -g 25 \
+    -c:a aac -b:a 64k -shortest -movflags +faststart "$tmp/hd/long/videos/l101_intro.mp4"
+
 # Question pictures: a pizza with one quarter shaded, and three shapes of which the first is a triangle.
 ff -f lavfi -i "color=c=white:size=400x400:duration=1" -frames:v 1 -vf "format=rgb24,geq=r='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,255\,255)\,255)':g='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,140\,224)\,255)':b='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,0\,178)\,255)',drawbox=x=198:y=20:w=4:h=360:color=black,drawbox=x=20:y=198:w=360:h=4:color=black" "$tmp/images/pie_quarter.png"
 ff -f lavfi -i "color=c=white:size=600x240:duration=1" -frames:v 1 -vf "format=rgb24,geq=r='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,30\,if(lt(hypot(X-300\,Y-100)\,75)\,220\,if(between(X\,440\,580)*between(Y\,30\,170)\,20\,255)))':g='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,136\,if(lt(hypot(X-300\,Y-100)\,75)\,60\,if(between(X\,440\,580)*between(Y\,30\,170)\,160\,255)))':b='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,229\,if(lt(hypot(X-300\,Y-100)\,75)\,60\,if(between(X\,440\,580)*between(Y\,30\,170)\,80\,255)))',drawtext=font='$font':text='①':fontsize=28:x=86:y=196,drawtext=font='$font':text='②':fontsize=28:x=286:y=196,drawtext=font='$font':text='③':fontsize=28:x=496:y=196" "$tmp/images/shapes.png"

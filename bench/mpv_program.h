@@ -1,0 +1,293 @@
+// Helpers of the benchmarks that compare the lesson screen with the `mpv` program: an event loop that waits
+// without burning CPU, process CPU time, the demo service, and the `mpv` program driven over its IPC socket with
+// the figures taken from it (open -> first frame, loadfile -> playback-restart, CPU while playing).
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+// Milliseconds on one monotonic clock for the whole run.
+inline double nowMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+inline double median(QList<double> values)
+{
+    values.removeIf([](double v) { return v < 0; });
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Runs the event loop until `done` holds or the time is up. The figures come from signal handlers, so the
+// polling interval only bounds how late the loop notices.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done();
+}
+
+// Lets the event loop run for a while without polling (nothing extra burns CPU meanwhile).
+inline void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// utime + stime of another process from /proc/<pid>/stat; -1 when it cannot be read.
+inline double processCpuSeconds(qint64 pid)
+{
+    QFile file(QString("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = file.readAll();
+    // The command name may hold spaces; the numeric fields start after its closing parenthesis (field 3).
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+inline QString startDemoService(QProcess &process)
+{
+    const QString binary = QCoreApplication::applicationDirPath() + "/../tools/demo-service/quorin-demo-service";
+    process.start(binary, {"--port", "0", "--quiet"});
+    if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+        return {};
+    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+    return line.startsWith("listening on ") ? line.mid(13) : QString();
+}
+
+// The `mpv` program driven over its JSON IPC socket; events are stamped on arrival.
+class MpvProgram
+{
+public:
+    bool start(const QStringList &args)
+    {
+        const QString mpv = QStandardPaths::findExecutable("mpv");
+        if (mpv.isEmpty() || !m_dir.isValid())
+            return false;
+        const QString socketPath = m_dir.filePath("ipc");
+        m_process.start(mpv, args + QStringList{"--input-ipc-server=" + socketPath});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] { read(); });
+        return waitUntil(
+            [&] {
+                if (m_socket.state() == QLocalSocket::ConnectedState)
+                    return true;
+                if (m_socket.state() == QLocalSocket::UnconnectedState && QFile::exists(socketPath))
+                    m_socket.connectToServer(socketPath);
+                return false;
+            },
+            10000);
+    }
+    ~MpvProgram()
+    {
+        if (m_socket.state() == QLocalSocket::ConnectedState) {
+            send(QJsonArray{"quit"});
+            m_process.waitForFinished(3000);
+        }
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    qint64 pid() const { return m_process.processId(); }
+    void send(const QJsonValue &command)
+    {
+        m_socket.write(QJsonDocument(QJsonObject{{"command", command}}).toJson(QJsonDocument::Compact) + "\n");
+        m_socket.flush();
+    }
+    void loadfile(const QString &url, bool paused)
+    {
+        send(QJsonObject{
+            {"name", "loadfile"}, {"url", url}, {"flags", "replace"}, {"options", paused ? "pause=yes" : "pause=no"}});
+    }
+    // A numeric property; -1 when mpv did not answer.
+    double property(const QString &name)
+    {
+        const int id = ++m_lastRequest;
+        m_socket.write(QJsonDocument(QJsonObject{{"command", QJsonArray{"get_property", name}}, {"request_id", id}})
+                           .toJson(QJsonDocument::Compact) +
+                       "\n");
+        m_socket.flush();
+        waitUntil([&] { return m_replies.contains(id); }, 5000);
+        const QJsonValue value = m_replies.take(id);
+        return value.isDouble() ? value.toDouble() : -1;
+    }
+    // The time of the first `event` after `sinceMs`, waiting for it if needed; -1 when none came.
+    double waitEvent(const QString &event, double sinceMs, int timeoutMs = 20000)
+    {
+        double at = -1;
+        waitUntil(
+            [&] {
+                for (const auto &[name, ms] : m_events)
+                    if (name == event && ms >= sinceMs) {
+                        at = ms;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        return at;
+    }
+
+private:
+    void read()
+    {
+        while (m_socket.canReadLine()) {
+            const double at = nowMs();
+            const QJsonObject message = QJsonDocument::fromJson(m_socket.readLine()).object();
+            if (message.contains("event"))
+                m_events.append({message.value("event").toString(), at});
+            else if (message.contains("request_id"))
+                m_replies.insert(message.value("request_id").toInt(), message.value("data"));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QLocalSocket m_socket;
+    QList<std::pair<QString, double>> m_events;
+    QHash<int, QJsonValue> m_replies;
+    int m_lastRequest = 0;
+};
+
+// The output and decoding options of bench_player's mpv runs, at the size of our video surface. Scripts and the
+// ytdl hook are off as in our player: they would add their own hooks to every load. This mpv build has no GLX
+// context, so it draws through EGL on X11 with the same software rasteriser as the scene graph.
+inline QStringList mpvOutputArgs(const QSize &size)
+{
+    return {"--no-config",
+            "--ao=null",
+            "--hwdec=no",
+            "--vo=gpu",
+            "--gpu-context=x11egl",
+            "--gpu-sw",
+            "--load-scripts=no",
+            "--ytdl=no",
+            "--osc=no",
+            QString("--geometry=%1x%2").arg(size.width()).arg(size.height())};
+}
+
+// mpv's own open -> first frame, from its verbose log (seconds since its start).
+inline double mpvOpen(const QStringList &output, const QString &url)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("mpv.log");
+    QProcess process;
+    // With one entry mpv does not log "Playing:"; the second one is never reached within the length.
+    process.start(QStandardPaths::findExecutable("mpv"),
+                  output + QStringList{"--length=0.6", "--log-file=" + log, url, url});
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression stamp(R"(^\[\s*([0-9.]+)\])");
+    double playing = -1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        const auto match = stamp.match(line);
+        if (!match.hasMatch())
+            continue;
+        const double at = match.captured(1).toDouble() * 1000.0;
+        if (line.contains("[cplayer] Playing: ") && playing < 0)
+            playing = at;
+        else if (line.contains("first video frame after restart shown") && playing >= 0)
+            return at - playing;
+    }
+    return -1;
+}
+
+// mpv's loadfile of the next clip (replacing one shown paused, as the lesson's entry 0 is) -> playback-restart.
+inline double mpvStep(const QStringList &output, const QString &first, const QString &second)
+{
+    MpvProgram mpv;
+    if (!mpv.start(output + QStringList{"--idle=yes", "--keep-open=always"}))
+        return -1;
+    double since = nowMs();
+    mpv.loadfile(first, true);
+    if (mpv.waitEvent("playback-restart", since) < 0)
+        return -1;
+    settle(1000);
+    since = nowMs();
+    mpv.loadfile(second, false);
+    const double restart = mpv.waitEvent("playback-restart", since);
+    return restart < 0 ? -1 : restart - since;
+}
+
+struct Playback
+{
+    double cpuShare = -1; // CPU seconds per second
+    double picturesPerSecond = -1;
+};
+
+// mpv playing `url` on its own, measured over `seconds` from one second after its first frame.
+inline Playback mpvPlayback(const QStringList &output, const QString &url, int seconds)
+{
+    MpvProgram mpv;
+    if (!mpv.start(output + QStringList{"--loop-file=inf", url}))
+        return {};
+    if (mpv.waitEvent("playback-restart", 0) < 0)
+        return {};
+    settle(1000);
+    // Pictures shown: frames played less those the output dropped.
+    auto shown = [&] { return mpv.property("estimated-frame-number") - mpv.property("frame-drop-count"); };
+    const double shown0 = shown(), cpu0 = processCpuSeconds(mpv.pid()), wall0 = nowMs();
+    settle(seconds * 1000);
+    const double cpu1 = processCpuSeconds(mpv.pid()), wall1 = nowMs(), shown1 = shown();
+    const double elapsed = (wall1 - wall0) / 1000.0;
+    Playback result;
+    if (cpu0 >= 0 && cpu1 >= 0)
+        result.cpuShare = (cpu1 - cpu0) / elapsed;
+    result.picturesPerSecond = (shown1 - shown0) / elapsed;
+    return result;
+}
