@@ -2,6 +2,7 @@
 // full 20-second cycle (the first picture's run, the hand-over at 15 s, the swap at 20 s).
 // Run under a display: xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_login_animation [seconds]
 #include "app/quorin_app.h"
+#include "frame_stats.h"
 #include "utils/config.h"
 
 #include <QElapsedTimer>
@@ -13,25 +14,6 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
-
-namespace {
-double percentile(std::vector<double> sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t at = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size() - 1) + 0.5));
-    return sorted[at];
-}
-// CPU time of the whole process (every thread, the software rasteriser's included). On a
-// shared machine the frame intervals follow the neighbours' load; the CPU spent per frame does not.
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {

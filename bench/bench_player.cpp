@@ -6,6 +6,7 @@
 //
 // Run from the build folder under a display:  xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_player [runs]
 #include "app/quorin_app.h"
+#include "mpv_program.h"
 #include "platform/mpv_player.h"
 #include "platform/mpv_video_item.h"
 #include "platform/platform_types.h"
@@ -31,37 +32,6 @@
 #include <functional>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The demo service on a free port; returns its base address.
-QString startDemoService(QProcess &process)
-{
-    const QString binary = QCoreApplication::applicationDirPath() + "/../tools/demo-service/quorin-demo-service";
-    process.start(binary, {"--port", "0", "--quiet"});
-    if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
-        return {};
-    const QString line = QString::fromUtf8(process.readLine()).trimmed();
-    return line.startsWith("listening on ") ? line.mid(13) : QString();
-}
 
 struct Figures
 {

@@ -3,6 +3,7 @@
 // up and down without pause.
 // Run under a display: xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_schedule_scroll [classes] [seconds]
 #include "app/instance_registry.h"
+#include "frame_stats.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
 #include "pages/home/home_controller.h"
@@ -22,22 +23,6 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-double percentile(std::vector<double> sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t at = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size() - 1) + 0.5));
-    return sorted[at];
-}
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // An "index" answer with `classes` classes over seven days around today: the first days over,
 // one class running now, the rest to come; every third with difficulty marks.
