@@ -162,14 +162,7 @@ private slots:
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        AppConfig config;
-        config.serviceUrl = m_service->baseUrl().toString();
-        config.hdVideoHost = m_service->hdHost();
-        config.sdVideoHost = m_service->sdHost();
-        config.siteUrl = m_service->siteBaseUrl();
-        config.networkCheckHost = "localhost";
-        AppConfig::setCurrent(config);
-        agent().setEndPoint(m_service->serviceUrl());
+        m_service->pointProgramHere();
         m_app = new QuorinApp;
         QVERIFY(m_app->start());
         QVERIFY(QTest::qWaitForWindowExposed(window()));

@@ -39,13 +39,7 @@ private slots:
         logger.setSink([](std::string_view) {});
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        AppConfig config;
-        config.serviceUrl = m_service->baseUrl().toString();
-        config.hdVideoHost = m_service->hdHost();
-        config.sdVideoHost = m_service->sdHost();
-        config.siteUrl = m_service->siteBaseUrl();
-        AppConfig::setCurrent(config);
-        agent().setEndPoint(m_service->serviceUrl());
+        m_service->pointProgramHere();
         const Json id = callAndWait("login", Json{{"mobile", m_service->demoMobile().toStdString()},
                                                   {"password", m_service->demoPassword().toStdString()},
                                                   {"device_id", "test-device"},

@@ -1,5 +1,8 @@
 #include "demo_service.h"
 
+#include "utils/agent.h"
+#include "utils/config.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -257,4 +260,16 @@ QString DemoService::signIn() const
                                                             {QStringLiteral("app_version"), QStringLiteral("1.0.0")},
                                                             {QStringLiteral("platform"), QStringLiteral("windows")}});
     return reply.value(QStringLiteral("token")).toString();
+}
+
+void DemoService::pointProgramHere() const
+{
+    AppConfig config;
+    config.serviceUrl = baseUrl().toString();
+    config.hdVideoHost = hdHost();
+    config.sdVideoHost = sdHost();
+    config.siteUrl = siteBaseUrl();
+    config.networkCheckHost = QStringLiteral("localhost");
+    AppConfig::setCurrent(config);
+    agent().setEndPoint(serviceUrl());
 }

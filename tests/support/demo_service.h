@@ -69,6 +69,9 @@ public:
     QJsonObject call(const QString &func, const QJsonObject &param = {}, const QString &token = {}) const;
     // Signs in with the demo account; returns the call token (empty on failure).
     QString signIn() const;
+    // Points the program at this service: the service address and the service client, both video hosts, the
+    // site base and "localhost" as the network-check host.
+    void pointProgramHere() const;
 
     // A blocking HTTP request to the service on loopback; no event loop runs meanwhile.
     HttpReply http(const QByteArray &method, const QString &path, const QByteArray &body = {},
