@@ -37,18 +37,22 @@ public:
     // The picture is drawn at no more than the video's own resolution (with the item's aspect, so mpv still
     // letterboxes) and scaled up to the item by the scene graph: a 720p lesson on a 1080p screen then costs mpv
     // less than half the pixels, which counts on software OpenGL.
+    QSize targetSize(const QSize &itemPixels) const
+    {
+        if (!m_videoSize.isValid() || itemPixels.width() <= 0 || itemPixels.height() <= 0)
+            return itemPixels;
+        const double s = std::max(double(m_videoSize.width()) / itemPixels.width(),
+                                  double(m_videoSize.height()) / itemPixels.height());
+        if (s >= 1.0)
+            return itemPixels;
+        return QSize(std::max(64, int(std::lround(itemPixels.width() * s))),
+                     std::max(64, int(std::lround(itemPixels.height() * s))));
+    }
+
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
     {
-        QSize target = size;
-        if (m_videoSize.isValid() && size.width() > 0 && size.height() > 0) {
-            const double s = std::max(double(m_videoSize.width()) / size.width(),
-                                      double(m_videoSize.height()) / size.height());
-            if (s < 1.0)
-                target = QSize(std::max(1, int(std::lround(size.width() * s))),
-                               std::max(1, int(std::lround(size.height() * s))));
-        }
         ++m_fboGeneration;
-        return new QOpenGLFramebufferObject(target);
+        return new QOpenGLFramebufferObject(targetSize(size));
     }
 
     void synchronize(QQuickFramebufferObject *object) override
@@ -61,10 +65,15 @@ public:
         if (!m_context && player)
             create(player);
         const QSize videoSize = player ? player->videoSize() : QSize();
-        if (videoSize.isValid() && videoSize != m_videoSize) {
+        if (videoSize.isValid())
             m_videoSize = videoSize;
+        // The framebuffer follows the item's size (and the video's) here rather than through Qt, which would
+        // replace a framebuffer smaller than the item on every frame.
+        const qreal ratio = item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+        // The same arithmetic as the size Qt hands to createFramebufferObject.
+        const QSize itemPixels = QSize(std::max(1, int(item->width())), std::max(1, int(item->height()))) * ratio;
+        if (QOpenGLFramebufferObject *fbo = framebufferObject(); fbo && fbo->size() != targetSize(itemPixels))
             invalidateFramebufferObject();
-        }
     }
 
     void render() override
@@ -204,8 +213,8 @@ private:
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
 {
-    // The framebuffer is sized to the item, so mpv scales the picture itself (with aspect, on black).
-    setTextureFollowsItemSize(true);
+    // The renderer sizes the framebuffer itself (see MpvVideoRenderer::synchronize).
+    setTextureFollowsItemSize(false);
 }
 
 MpvVideoItem::~MpvVideoItem() = default;
