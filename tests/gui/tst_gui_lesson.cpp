@@ -45,25 +45,11 @@ class TstGuiLesson : public QObject
                 return candidate;
         return nullptr;
     }
-    static QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << visualItems(child, name);
-        }
-        return found;
-    }
-    QPoint centreOf(QQuickItem *it) const
-    {
-        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    }
     void click(const char *name)
     {
         QQuickItem *it = item(name);
         QVERIFY2(it, name);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(it));
+        clickCentre(window(), it);
     }
     void fingerTap(QPoint at)
     {
@@ -144,7 +130,7 @@ class TstGuiLesson : public QObject
         }
         QVERIFY2(card, qPrintable(title));
         QTest::qWait(300);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(card));
+        clickCentre(window(), card);
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
         QTRY_VERIFY(lesson());
     }

@@ -38,15 +38,11 @@ class TstGuiSignIn : public QObject
                 return candidate;
         return found.isEmpty() ? nullptr : found.last();
     }
-    QPoint centreOf(QQuickItem *it) const
-    {
-        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    }
     void click(const char *name)
     {
         QQuickItem *it = item(name);
         QVERIFY2(it, name);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(it));
+        clickCentre(window(), it);
     }
     // QTest::keyClicks takes widgets only; a window gets its keys one by one.
     void typeText(const QString &text)

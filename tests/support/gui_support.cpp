@@ -1,8 +1,10 @@
 #include "gui_support.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTest>
 
 namespace GuiSupport {
 
@@ -50,6 +52,27 @@ QColor averageColour(const QImage &image, const QRect &region)
     if (n == 0)
         return {};
     return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void clickCentre(QQuickWindow *window, QQuickItem *item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+}
+
+QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << visualItems(child, name);
+    }
+    return found;
 }
 
 } // namespace GuiSupport

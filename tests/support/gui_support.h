@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace GuiSupport {
@@ -16,4 +19,11 @@ QString saveScreenshot(const QImage &image, const QString &name);
 // How many distinct colours a region holds (a drawn page has many, an empty one few).
 int distinctColours(const QImage &image, const QRect &region, int step = 4);
 QColor averageColour(const QImage &image, const QRect &region);
+// The centre of an item in window coordinates.
+QPoint centreOf(QQuickItem *item);
+// A left click at the centre of an item.
+void clickCentre(QQuickWindow *window, QQuickItem *item);
+// Every item of that object name below `root` in the visual tree (list delegates are not QObject children of the
+// window, so findChildren misses them).
+QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name);
 } // namespace GuiSupport
