@@ -235,6 +235,42 @@ private slots:
         QVERIFY(!m_player->isPlaying());
     }
 
+    // The lesson screen's view table: the question and exercise states win over slide mode; every key ends in the
+    // rebuild time so that each rebuild makes a new view.
+    void contentViewKeys_data()
+    {
+        QTest::addColumn<int>("videoStaus");
+        QTest::addColumn<bool>("isPPT");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("video") << 0 << false << "video_2_77";
+        QTest::newRow("slide") << 0 << true << "ppt_77";
+        QTest::newRow("question over slide") << 1 << true << "answer_77";
+        QTest::newRow("exercise over slide") << 3 << true << "exercise_77";
+    }
+    void contentViewKeys()
+    {
+        QFETCH(int, videoStaus);
+        QFETCH(bool, isPPT);
+        QFETCH(QString, key);
+        auto *c = loaded(threeSegments());
+        c->setSeekIndex(2);
+        c->setVideoStaus(videoStaus);
+        c->setIsPPT(isPPT);
+        QCOMPARE(c->contentViewKey(77), key);
+    }
+
+    // Whole seconds on both sides; nothing to divide by before the duration is known.
+    void playbackProgress()
+    {
+        auto *c = loaded(threeSegments());
+        QSignalSpy spy(c, &VideoPageController::playbackProgressChanged);
+        m_player->emitPosition(150900);
+        QCOMPARE(c->playbackProgress(), 0.0);
+        m_player->emitDuration(300400);
+        QCOMPARE(c->playbackProgress(), 0.5);
+        QCOMPARE(spy.count(), 2);
+    }
+
     void completionStepsIntoExerciseAfter100ms()
     {
         auto *c = loaded(threeSegments());

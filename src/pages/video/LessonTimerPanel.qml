@@ -7,13 +7,6 @@ Item {
     id: root
     property var controller
 
-    function format(seconds) {
-        var s = Math.max(0, seconds | 0);
-        var m = Math.floor(s / 60);
-        s = s % 60;
-        return (m < 10 ? "0" : "") + m + ":" + (s < 10 ? "0" : "") + s;
-    }
-
     Rectangle {
         objectName: "timerPanel"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -36,7 +29,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: clock.right
             anchors.leftMargin: S.w(20)
-            text: root.format(root.controller ? root.controller.countdownSeconds : 0)
+            text: LevelFormat.formatDuration(root.controller ? root.controller.countdownSeconds : 0)
             color: "white"
             font.family: "DIGITA"
             font.pixelSize: S.fs(64)

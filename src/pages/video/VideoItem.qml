@@ -165,12 +165,7 @@ Item {
             anchors.bottom: parent.bottom
             height: S.h(4)
             radius: 0
-            progress: {
-                if (!root.controller)
-                    return 0;
-                var d = Math.floor(root.controller.duration / 1000);
-                return d > 0 ? Math.min(1, Math.floor(root.controller.position / 1000) / d) : 0;
-            }
+            progress: root.controller ? root.controller.playbackProgress : 0
         }
 
         // The frame's rounded corners: black outside the radius, over everything in the frame.

@@ -33,27 +33,26 @@ Item {
     }
 
     // Every view is a fresh instance: a new segment starts with fresh gesture and indicator state.
-    function viewFor() {
-        var t = Date.now();
-        if (controller.videoStaus === 1)
-            return { key: "answer_" + t, component: questionView };
-        if (controller.videoStaus === 3)
-            return { key: "exercise_" + t, component: exerciseView };
-        if (controller.isPPT)
-            return { key: "ppt_" + t, component: slideView };
-        return { key: "video_" + controller.seekIndex + "_" + t, component: videoView };
+    function componentFor(key) {
+        if (key.indexOf("answer_") === 0)
+            return questionView;
+        if (key.indexOf("exercise_") === 0)
+            return exerciseView;
+        if (key.indexOf("ppt_") === 0)
+            return slideView;
+        return videoView;
     }
 
     function rebuild() {
         if (!controller)
             return;
-        var next = viewFor();
+        var key = controller.contentViewKey(Date.now());
         // The outgoing view takes no part in the transition.
         if (currentView)
             currentView.destroy();
         var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
-        currentView = next.component.createObject(contentHost, { x: from, opacity: 0, objectName: next.key });
-        currentKey = next.key;
+        currentView = componentFor(key).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        currentKey = key;
         switchAnimation.target = currentView;
         switchAnimation.from = from;
         switchAnimation.restart();

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +28,14 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
         m_playerFactory = [](QObject *owner) -> Player * { return new MpvPlayer(owner); };
     connect(this, &VideoPageController::seekIndexChanged, this, &VideoPageController::currentSegmentChanged);
     connect(this, &VideoPageController::segmentsChanged, this, &VideoPageController::currentSegmentChanged);
+    connect(this, &VideoPageController::positionChanged, this, &VideoPageController::playbackProgressChanged);
+    connect(this, &VideoPageController::durationChanged, this, &VideoPageController::playbackProgressChanged);
+}
+
+double VideoPageController::playbackProgress() const
+{
+    const qint64 total = m_duration / 1000;
+    return total > 0 ? std::min(1.0, double(m_position / 1000) / double(total)) : 0.0;
 }
 
 VideoPageController::~VideoPageController()

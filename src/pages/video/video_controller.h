@@ -68,6 +68,8 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
     // The "name" of the segment now shown.
     Q_PROPERTY(QString currentSegmentName READ gestureSegmentName NOTIFY currentSegmentChanged)
+    // Played share of the entry in whole seconds (position ÷ duration), 0 while the duration is 0.
+    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -133,6 +135,10 @@ public:
     Q_INVOKABLE bool stepPrevious();
     Q_INVOKABLE bool isLectureSegment(int index) const;
     Q_INVOKABLE QVariantMap currentSegment() const;
+    // The key of the view the lesson screen shows now: "answer_", "exercise_", "ppt_" or "video_" + seekIndex + "_",
+    // followed by `nowMs`, so that every rebuild makes a fresh view.
+    Q_INVOKABLE QString contentViewKey(qint64 nowMs) const;
+    double playbackProgress() const;
     const Json &currentSegmentJson() const;
 
     // Question activity: fills `questionList` from an activity segment's "data", one question per student.
@@ -277,6 +283,7 @@ signals:
     void showAnswerResultChanged();
     void loadStateChanged();
     void currentSegmentChanged();
+    void playbackProgressChanged();
 
 private:
     template<typename T>

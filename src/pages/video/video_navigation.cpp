@@ -24,6 +24,18 @@ QVariantMap VideoPageController::currentSegment() const
     return jsonToVariant(currentSegmentJson()).toMap();
 }
 
+QString VideoPageController::contentViewKey(qint64 nowMs) const
+{
+    const QString t = QString::number(nowMs);
+    if (m_videoStaus == 1)
+        return QStringLiteral("answer_") + t;
+    if (m_videoStaus == 3)
+        return QStringLiteral("exercise_") + t;
+    if (m_isPPT)
+        return QStringLiteral("ppt_") + t;
+    return QStringLiteral("video_%1_").arg(m_seekIndex) + t;
+}
+
 bool VideoPageController::isLectureSegment(int index) const
 {
     if (index < 0 || size_t(index) >= m_segments.size())
