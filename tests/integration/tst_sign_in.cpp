@@ -6,6 +6,7 @@
 #include "app/navigator.h"
 #include "components/toast.h"
 #include "demo_service.h"
+#include "storage_support.h"
 #include "pages/home/home_controller.h"
 #include "pages/login/login_controller.h"
 #include "pages/login/login_screen.h"
@@ -82,10 +83,7 @@ private slots:
     void init()
     {
         m_time = new ScopedManualScheduler;
-        StorageService::close();
-        QFile::remove(StorageService::filePath());
-        QCOMPARE(StorageService::init(), StorageService::InitResult::Ok);
-        StorageService::timer = 0;
+        QVERIFY(freshSettingsStore());
         setNetworkCheckHost("localhost");
         agent().setEndPoint(m_service->serviceUrl());
         agent().clearToken();

@@ -5,6 +5,7 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "demo_service.h"
+#include "storage_support.h"
 #include "routes/my_navigator_observer.h"
 #include "utils/logger.h"
 #include "utils/storage_service.h"
@@ -68,10 +69,7 @@ private slots:
     void init()
     {
         m_time = new ScopedManualScheduler;
-        StorageService::close();
-        QFile::remove(StorageService::filePath());
-        QCOMPARE(StorageService::init(), StorageService::InitResult::Ok);
-        StorageService::timer = 0;
+        QVERIFY(freshSettingsStore());
         agent().setEndPoint(m_service->serviceUrl());
         agent().clearToken();
         QVERIFY(m_service->reset());
