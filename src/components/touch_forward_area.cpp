@@ -47,13 +47,6 @@ void TouchForwardArea::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void TouchForwardArea::touchUngrabEvent()
-{
-    // Another item took the fingers from this one; the filter still sees them if that item is inside.
-}
-
-void TouchForwardArea::mouseUngrabEvent() {}
-
 void TouchForwardArea::itemChange(ItemChange change, const ItemChangeData &value)
 {
     // A hidden or removed area will never hear the fingers lifted.

@@ -41,11 +41,9 @@ signals:
 protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
     void touchEvent(QTouchEvent *event) override;
-    void touchUngrabEvent() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseUngrabEvent() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
