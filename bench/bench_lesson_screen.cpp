@@ -158,7 +158,7 @@ Playback bareItemPlayback(const QString &url, const QSize &size, int seconds)
 import QtQuick
 import QtQuick.Window
 import Quorin.Platform 1.0
-Window { width: %1; height: %2; visible: true; color: "black"; MpvVideoItem { anchors.fill: parent } }
+Window { width: %1; height: %2; visible: true; color: "black"; MpvVideoItem { anchors.fill: parent; underlay: true } }
 )")
                         .arg(size.width())
                         .arg(size.height())
@@ -342,7 +342,7 @@ int main(int argc, char *argv[])
     LessonScreen lesson(window);
     QList<double> oursOpen, oursLoad, oursStep, oursStepRestart, mpvOpenMs, mpvStepMs, oursCpu, mpvCpuShare;
     QList<double> swapRate, pictureRate, mpvPictureRate, played, oursPage, oursLesson, oursStart;
-    QList<double> bareCpu, barePictureRate, openSwaps, stepSwaps;
+    QList<double> bareCpu, barePictureRate, openSwaps, stepSwaps, intoWindow;
     QSize surface;
     QString glKind;
     for (int run = 0; run < runs; ++run) {
@@ -408,6 +408,9 @@ int main(int argc, char *argv[])
         const double cpu1 = ownCpuSeconds(), wall1 = nowMs();
         const double seconds = (wall1 - wall0) / 1000.0;
         oursCpu << (cpu1 - cpu0) / seconds;
+        for (MpvVideoItem *item : videoOutputs(window))
+            if (item->isVisible())
+                intoWindow << (item->drawingIntoWindow() ? 1 : 0);
         swapRate << swaps / seconds;
         pictureRate << pictures / seconds;
         played << (player->positionMs() - position0) / 1000.0;
@@ -445,6 +448,16 @@ int main(int argc, char *argv[])
     row("open -> first picture on screen, ms", oursOpen, mpvOpenMs, 1);
     row("next segment -> first picture / restart, ms", oursStep, mpvStepMs, 1);
     row("CPU playing 720p for the stretch, % of a core", oursCpu, mpvCpuShare, 100);
+    // When mpv cannot keep up at this size it drops pictures and spends less for it; per picture shown compares
+    // the same work.
+    auto perPicture = [](const QList<double> &cpu, const QList<double> &rate) {
+        const double c = median(cpu), r = median(rate);
+        return c > 0 && r > 0 ? c * 1000 / r : -1.0;
+    };
+    const double oursPerPicture = perPicture(oursCpu, pictureRate);
+    const double mpvPerPicture = perPicture(mpvCpuShare, mpvPictureRate);
+    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "CPU per picture shown, ms", oursPerPicture, mpvPerPicture,
+                 ratio(oursPerPicture, mpvPerPicture));
     std::fprintf(stderr, "(goal: ratio <= 1.30; the open figure has the screen's fixed %d ms wait taken off)\n\n",
                  kLessonWaitMs);
     std::fprintf(stderr,
@@ -459,15 +472,12 @@ int main(int argc, char *argv[])
     std::fprintf(stderr,
                  "playing: window frames/s %.1f, video pictures/s %.1f (mpv shows %.1f/s), %.1f s of video in %d s\n",
                  median(swapRate), median(pictureRate), median(mpvPictureRate), median(played), cpuSeconds);
-    auto perPicture = [](const QList<double> &cpu, const QList<double> &rate) {
-        const double c = median(cpu), r = median(rate);
-        return c > 0 && r > 0 ? c * 1000 / r : -1.0;
-    };
+    std::fprintf(stderr, "ours, the picture went straight into the window at the end of %lld of %lld runs\n",
+                 qint64(intoWindow.count(1)), qint64(intoWindow.size()));
     std::fprintf(stderr,
-                 "CPU per picture shown, ms: lesson screen %.1f, our player and item alone in a bare window %.1f "
-                 "(%.1f%% of a core, %.1f pictures/s), mpv %.1f\n",
-                 perPicture(oursCpu, pictureRate), perPicture(bareCpu, barePictureRate), median(bareCpu) * 100,
-                 median(barePictureRate), perPicture(mpvCpuShare, mpvPictureRate));
+                 "our player and item alone in a bare window: %.1f ms CPU per picture (%.1f%% of a core, %.1f "
+                 "pictures/s)\n",
+                 perPicture(bareCpu, barePictureRate), median(bareCpu) * 100, median(barePictureRate));
     std::fprintf(stderr,
                  "(mpv's open includes creating its window and GL context; ours draws into the program's window.)\n");
     return 0;

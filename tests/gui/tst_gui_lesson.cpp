@@ -199,6 +199,8 @@ private slots:
         QTRY_VERIFY(!item("playButton"));
         QTest::qWait(800);
         saveScreenshot(grab(window()), "lesson_playing");
+        // At rest the picture goes straight into the window, under the decorations.
+        QTRY_VERIFY(item("lessonVideoOutput")->property("drawingIntoWindow").toBool());
 
         // The first 4-second segment runs into the second on its own.
         const int before = picturesSoFar();

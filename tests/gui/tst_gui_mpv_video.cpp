@@ -1,6 +1,8 @@
 // The video output in a real window: a lesson clip from the demo service drawn upright, scaled to fit and
 // letterboxed on black; a new item takes over the same player (a lesson rebuilds its video view on every
-// segment change); releasing the player blanks the picture.
+// segment change); as the window's underlay the picture goes straight into the window under the scene, and back
+// through the item's framebuffer when the item is not where that picture would land; releasing the player blanks
+// the picture.
 #include "app/quorin_app.h"
 #include "demo_service.h"
 #include "gui_support.h"
@@ -27,13 +29,22 @@ import QtQuick
 import QtQuick.Window
 import Quorin.Platform 1.0
 Window {
+    id: window
     width: 960; height: 600; visible: true; color: "#204080"
     property alias showVideo: loader.active
+    property bool underlay: false
+    property alias videoWidth: loader.width
+    property alias videoOpacity: loader.opacity
+    property alias markerShown: marker.visible
+    property alias videoVisible: loader.visible
     Loader {
         id: loader
-        anchors.fill: parent
-        sourceComponent: MpvVideoItem { player: thePlayer }
+        width: parent.width
+        height: parent.height
+        sourceComponent: MpvVideoItem { player: thePlayer; underlay: window.underlay }
     }
+    // Something of the scene above the picture.
+    Rectangle { id: marker; x: 440; y: 260; width: 80; height: 80; color: "#00ff00"; visible: false }
 }
 )";
 
@@ -148,6 +159,84 @@ private slots:
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_svc->fileRequests().last().toObject().value("path").toString(), "/hd/videos/l103_b.mp4");
         verifyPicture(grab(m_window));
+    }
+
+    // As the underlay, the picture goes straight into the window whenever it lands where the item shows it, and
+    // through the framebuffer otherwise; the rest of the window is black either way and the scene stays on top.
+    void underlayDrawsUnderTheScene_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("intoWindow");
+        QTest::newRow("whole window") << 960 << 1.0 << true;
+        QTest::newRow("left half") << 480 << 1.0 << false;
+        QTest::newRow("fading") << 960 << 0.6 << false;
+    }
+    void underlayDrawsUnderTheScene()
+    {
+        QFETCH(int, width);
+        QFETCH(double, opacity);
+        QFETCH(bool, intoWindow);
+        m_window->setProperty("underlay", true);
+        m_window->setProperty("markerShown", true);
+        m_window->setProperty("videoWidth", width);
+        m_window->setProperty("videoOpacity", opacity);
+        QTRY_COMPARE(video()->drawingIntoWindow(), intoWindow);
+        QVERIFY(waitForPicture(video()->framesRendered() + 5));
+        const QImage shot = grab(m_window);
+        saveScreenshot(shot, QStringLiteral("mpv_video_underlay_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const QColor marker = averageColour(shot, QRect(450, 270, 60, 60));
+        QVERIFY2(marker.green() > 240 && marker.red() < 20 && marker.blue() < 20, qPrintable(marker.name()));
+        if (width == 960 && opacity == 1.0) {
+            verifyPicture(shot);
+        } else if (width == 480) {
+            // The picture fills the left half's width (270 high, centred); everything else is black, not the
+            // window's colour.
+            QVERIFY(distinctColours(shot, QRect(0, 170, 480, 260)) > 20);
+            const QColor red = averageColour(shot, QRect(10, 165 + 60, 50, 30));
+            QVERIFY2(red.red() > 200 && red.green() < 60, qPrintable(red.name()));
+            QVERIFY2(averageColour(shot, QRect(500, 0, 460, 600)).lightness() < 10,
+                     qPrintable(averageColour(shot, QRect(500, 0, 460, 600)).name()));
+            QVERIFY2(averageColour(shot, QRect(0, 0, 480, 150)).lightness() < 10,
+                     qPrintable(averageColour(shot, QRect(0, 0, 480, 150)).name()));
+        } else {
+            // Faded over black: the red bar dimmed, the bands still black.
+            const QColor red = averageColour(shot, QRect(20, 30 + 120, 100, 60));
+            QVERIFY2(red.red() > 100 && red.red() < 200 && red.green() < 40, qPrintable(red.name()));
+            QVERIFY(averageColour(shot, QRect(0, 0, 960, 26)).lightness() < 10);
+        }
+    }
+
+    void withoutUnderlayTheWindowShowsAroundTheItem()
+    {
+        m_window->setProperty("underlay", false);
+        m_window->setProperty("markerShown", false);
+        m_window->setProperty("videoWidth", 480);
+        m_window->setProperty("videoOpacity", 1.0);
+        QTRY_VERIFY(!video()->drawingIntoWindow());
+        QVERIFY(waitForPicture(video()->framesRendered() + 3));
+        const QImage shot = grab(m_window);
+        QCOMPARE(averageColour(shot, QRect(500, 0, 460, 600)).name(), QStringLiteral("#204080"));
+        QVERIFY(distinctColours(shot, QRect(0, 170, 480, 260)) > 20);
+        m_window->setProperty("videoWidth", 960);
+    }
+
+    // A lesson hides its output while slides or an activity are shown; the player must not stall meanwhile.
+    void aHiddenOutputKeepsThePlayerGoing()
+    {
+        m_window->setProperty("underlay", true);
+        m_player->open({m_svc->hdHost() + "/long/videos/l101_intro.mp4"}, true);
+        QVERIFY(waitForPicture(video()->framesRendered() + 5));
+        m_window->setProperty("videoVisible", false);
+        QTest::qWait(300);
+        const qint64 from = m_player->positionMs();
+        QTest::qWait(2000);
+        const qint64 advanced = m_player->positionMs() - from;
+        QVERIFY2(advanced > 1700, qPrintable(QString::number(advanced)));
+        QVERIFY(m_player->isPlaying());
+        m_window->setProperty("videoVisible", true);
+        QVERIFY(waitForPicture(video()->framesRendered() + 3));
+        QTRY_VERIFY(video()->drawingIntoWindow());
     }
 
     void releasingThePlayerBlanksThePicture()

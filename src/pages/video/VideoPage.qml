@@ -88,9 +88,12 @@ Item {
         }
     }
 
+    // While the video output is shown it paints the black background itself (and the picture straight into the
+    // window under everything): anything drawn beneath it would cover the picture.
     Rectangle {
         anchors.fill: parent
         color: "black"
+        visible: !(videoOutput.underlay && videoOutput.visible)
     }
 
     // One output for the whole lesson: the player draws into one render context at a time, and a fresh one
@@ -105,6 +108,7 @@ Item {
             property Item home: outputHome
             anchors.fill: parent
             visible: false
+            underlay: true
             player: page.controller ? page.controller.player : null
         }
     }
