@@ -239,7 +239,7 @@ private:
             return;
         m_window->beginExternalCommands();
         QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-        if (m_direct) {
+        if (m_direct && m_context) {
             const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
             // The window's framebuffer, or whatever the scene graph renders into for this frame.
             GLint framebuffer = 0;
@@ -334,7 +334,6 @@ private:
         QQuickOpenGLUtils::resetOpenGLState();
         m_context = nullptr;
         m_fboHoldsPicture = false;
-        m_direct = false;
         m_target.reset();
         m_core.reset(); // after the render context, never before
         QPointer<MpvPlayer> target = m_player;
