@@ -208,19 +208,11 @@ private:
             return;
         m_window->beginExternalCommands();
         if (m_context) {
-            mpv_opengl_fbo target{int(m_fbo->handle()), m_fbo->width(), m_fbo->height(), 0};
-            int flipY = 0;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            mpv_render_context_render(m_context, params);
+            // The scene graph samples textures top-down.
+            drawPicture(int(m_fbo->handle()), m_fbo->size(), false);
         } else {
             m_fbo->bind();
-            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
+            clearBlack();
         }
         // mpv leaves its own GL state behind; the scene graph expects its defaults.
         QQuickOpenGLUtils::resetOpenGLState();
@@ -238,35 +230,47 @@ private:
         if (!m_underlay)
             return;
         m_window->beginExternalCommands();
-        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
         if (m_direct && m_context) {
             const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
             // The window's framebuffer, or whatever the scene graph renders into for this frame.
             GLint framebuffer = 0;
-            gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+            QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
             // mpv expects OpenGL's defaults; the render pass left depth testing and more of its own behind.
             QQuickOpenGLUtils::resetOpenGLState();
             const qreal ratio = m_window->effectiveDevicePixelRatio();
-            mpv_opengl_fbo target{int(framebuffer), int(std::lround(m_window->width() * ratio)),
-                                  int(std::lround(m_window->height() * ratio)), 0};
             // The window's framebuffer is bottom-up.
-            int flipY = 1;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            mpv_render_context_render(m_context, params);
+            drawPicture(int(framebuffer),
+                        QSize(int(std::lround(m_window->width() * ratio)), int(std::lround(m_window->height() * ratio))),
+                        true);
             m_fboHoldsPicture = false;
             if (newFrame)
                 announceFrame();
         } else {
-            gl->glDisable(GL_SCISSOR_TEST);
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
+            clearBlack();
         }
         QQuickOpenGLUtils::resetOpenGLState();
         m_window->endExternalCommands();
+    }
+
+    // mpv's current picture, fitted and letterboxed on black, over the whole of `framebuffer`.
+    void drawPicture(int framebuffer, const QSize &size, bool bottomUp)
+    {
+        mpv_opengl_fbo target{framebuffer, size.width(), size.height(), 0};
+        int flipY = bottomUp ? 1 : 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(m_context, params);
+    }
+
+    static void clearBlack()
+    {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
     }
 
     void announceFrame()
