@@ -15,15 +15,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,34 +102,12 @@ Figures measureOurs(const QString &first, const QString &second, int runs)
 Figures measureMpv(const QString &first, const QString &second, int runs)
 {
     Figures figures;
-    const QString mpv = QStandardPaths::findExecutable("mpv");
-    if (mpv.isEmpty())
+    if (QStandardPaths::findExecutable("mpv").isEmpty())
         return figures;
-    QTemporaryDir dir;
-    const QRegularExpression stamp(R"(^\[\s*([0-9.]+)\])");
     for (int run = 0; run < runs; ++run) {
-        const QString log = dir.filePath(QString("mpv%1.log").arg(run));
-        QProcess process;
-        process.start(mpv, {"--no-config", "--ao=null", "--hwdec=no", "--vo=gpu", "--gpu-context=x11egl", "--gpu-sw",
-                            "--geometry=1280x720", "--length=0.6", "--log-file=" + log, first, second});
-        process.waitForFinished(30000);
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QList<double> playing, shown, restart;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            const auto match = stamp.match(line);
-            if (!match.hasMatch())
-                continue;
-            const double at = match.captured(1).toDouble() * 1000.0;
-            if (line.contains("[cplayer] Playing: "))
-                playing << at;
-            else if (line.contains("first video frame after restart shown"))
-                shown << at;
-            else if (line.contains("playback restart complete"))
-                restart << at;
-        }
+        const QList<QList<double>> marks = mpvLogMarks(mpvOutputArgs(QSize(1280, 720)), {first, second},
+                                                       {kMpvPlaying, kMpvFirstFrame, kMpvRestarted});
+        const QList<double> &playing = marks[0], &shown = marks[1], &restart = marks[2];
         if (playing.size() >= 2 && shown.size() >= 2 && restart.size() >= 2) {
             figures.open << shown[0] - playing[0];
             figures.jump << shown[1] - playing[1];

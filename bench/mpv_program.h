@@ -201,7 +201,7 @@ private:
     int m_lastRequest = 0;
 };
 
-// The output and decoding options of bench_player's mpv runs, at the size of our video surface. Scripts and the
+// The output and decoding options of the benchmarks' mpv runs, at the size of our video surface. Scripts and the
 // ytdl hook are off as in our player: they would add their own hooks to every load. This mpv build has no GLX
 // context, so it draws through EGL on X11 with the same software rasteriser as the scene graph.
 inline QStringList mpvOutputArgs(const QSize &size)
@@ -218,32 +218,50 @@ inline QStringList mpvOutputArgs(const QSize &size)
             QString("--geometry=%1x%2").arg(size.width()).arg(size.height())};
 }
 
-// mpv's own open -> first frame, from its verbose log (seconds since its start).
-inline double mpvOpen(const QStringList &output, const QString &url)
+// Runs the `mpv` program on `entries` for 0.6 s of playback and reads its verbose log: for each of `markers`, the
+// times (ms since mpv's start) of the lines that contain it, in order.
+inline QList<QList<double>> mpvLogMarks(const QStringList &output, const QStringList &entries,
+                                        const QStringList &markers)
 {
+    QList<QList<double>> marks(markers.size());
     QTemporaryDir dir;
     const QString log = dir.filePath("mpv.log");
     QProcess process;
-    // With one entry mpv does not log "Playing:"; the second one is never reached within the length.
     process.start(QStandardPaths::findExecutable("mpv"),
-                  output + QStringList{"--length=0.6", "--log-file=" + log, url, url});
+                  output + QStringList{"--length=0.6", "--log-file=" + log} + entries);
     waitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return marks;
     const QRegularExpression stamp(R"(^\[\s*([0-9.]+)\])");
-    double playing = -1;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
         const auto match = stamp.match(line);
         if (!match.hasMatch())
             continue;
-        const double at = match.captured(1).toDouble() * 1000.0;
-        if (line.contains("[cplayer] Playing: ") && playing < 0)
-            playing = at;
-        else if (line.contains("first video frame after restart shown") && playing >= 0)
-            return at - playing;
+        for (qsizetype i = 0; i < markers.size(); ++i)
+            if (line.contains(markers.at(i))) {
+                marks[i] << match.captured(1).toDouble() * 1000.0;
+                break;
+            }
     }
+    return marks;
+}
+
+inline const QString kMpvPlaying = QStringLiteral("[cplayer] Playing: ");
+inline const QString kMpvFirstFrame = QStringLiteral("first video frame after restart shown");
+inline const QString kMpvRestarted = QStringLiteral("playback restart complete");
+
+// mpv's own open -> first frame, from its verbose log.
+inline double mpvOpen(const QStringList &output, const QString &url)
+{
+    // With one entry mpv does not log "Playing:"; the second one is never reached within the length.
+    const QList<QList<double>> marks = mpvLogMarks(output, {url, url}, {kMpvPlaying, kMpvFirstFrame});
+    if (marks[0].isEmpty())
+        return -1;
+    for (double shown : marks[1])
+        if (shown >= marks[0].first())
+            return shown - marks[0].first();
     return -1;
 }
 

@@ -12,6 +12,14 @@ mkdir -p "$tmp/hd/videos" "$tmp/sd/videos" "$tmp/covers" "$tmp/images" "$tmp/sit
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
+# clip SIZE SECONDS TONE FILTER OUT: a 25 fps test pattern with a sine tone, the text FILTER drawn over it.
+clip() {
+    ff -f lavfi -i "testsrc2=size=$1:rate=25:duration=$2" \
+        -f lavfi -i "sine=frequency=$3:sample_rate=44100:duration=$2" \
+        -vf "$4" -c:v libx264 -preset ultrafast -crf 28 -pix_fmt yuv420p -g 25 \
+        -c:a aac -b:a 64k -shortest -movflags +faststart "$5"
+}
+
 # name|seconds|tone Hz|title — names and lengths must match the lessons the service hands out.
 videos='l101_intro|6|440|情境导入：分披萨
 l101_lecture1|6|494|知识精讲：认识几分之一
@@ -40,10 +48,7 @@ echo "$videos" | while IFS='|' read -r name seconds tone title; do
         text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.50"
         text="$text,drawtext=font='$font':text='$label %{pts\:hms}':fontsize=$small:fontcolor=yellow"
         text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
-        ff -f lavfi -i "testsrc2=size=$size:rate=25:duration=$seconds" \
-            -f lavfi -i "sine=frequency=$tone:sample_rate=44100:duration=$seconds" \
-            -vf "$text" -c:v libx264 -preset ultrafast -crf 28 -pix_fmt yuv420p -g 25 \
-            -c:a aac -b:a 64k -shortest -movflags +faststart "$tmp/$def/videos/$name.mp4"
+        clip "$size" "$seconds" "$tone" "$text" "$tmp/$def/videos/$name.mp4"
     done
     # The first cover is taller than the screen, so slide mode has something to scroll.
     if [ "$name" = l101_intro ]; then cover=1280x2160; else cover=1280x720; fi
@@ -60,10 +65,7 @@ text="drawtext=font='$font':textfile=$tmp/text/long.title:fontsize=64:fontcolor=
 text="$text:box=1:boxcolor=black@0.6:boxborderw=21:x=(w-tw)/2:y=h*0.30"
 text="$text,drawtext=font='$font':text='HD %{pts\:hms}':fontsize=36:fontcolor=yellow"
 text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
-ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=24" \
-    -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=24" \
-    -vf "$text" -c:v libx264 -preset ultrafast -crf 28 -pix_fmt yuv420p -g 25 \
-    -c:a aac -b:a 64k -shortest -movflags +faststart "$tmp/hd/long/videos/l101_intro.mp4"
+clip 1280x720 24 440 "$text" "$tmp/hd/long/videos/l101_intro.mp4"
 
 # Question pictures: a pizza with one quarter shaded, and three shapes of which the first is a triangle.
 ff -f lavfi -i "color=c=white:size=400x400:duration=1" -frames:v 1 -vf "format=rgb24,geq=r='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,255\,255)\,255)':g='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,140\,224)\,255)':b='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,0\,178)\,255)',drawbox=x=198:y=20:w=4:h=360:color=black,drawbox=x=20:y=198:w=360:h=4:color=black" "$tmp/images/pie_quarter.png"

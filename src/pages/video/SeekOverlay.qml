@@ -34,7 +34,7 @@ Rectangle {
             radius: height / 2
             color: "white"
             Rectangle {
-                width: parent.width * Math.max(0, Math.min(1, root.seek ? root.seek.progress : 0))
+                width: parent.width * (root.seek ? root.seek.progress : 0)
                 height: parent.height
                 radius: height / 2
                 color: root.cyan
