@@ -3,6 +3,7 @@
 // milliseconds since the epoch and exits; bench/cold_start.py turns that into figures.
 #include "app/navigator.h"
 #include "app/quorin_app.h"
+#include "screens.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, report, Qt::SingleShotConnection);
         return app.exec();
     }
+
+    registerScreens();
 
     QuorinApp root;
     QObject::connect(&root, &QuorinApp::firstFrameDrawn, &app, report, Qt::SingleShotConnection);

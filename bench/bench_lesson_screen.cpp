@@ -20,6 +20,7 @@
 #include "platform/mpv_video_item.h"
 #include "utils/agent.h"
 #include "utils/config.h"
+#include "screens.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -325,6 +326,8 @@ int main(int argc, char *argv[])
     config.networkCheckHost = "localhost";
     AppConfig::setCurrent(config);
     agent().setEndPoint(QUrl(base + "/veltrano/f.php"));
+
+    registerScreens();
 
     QuorinApp quorin;
     if (!quorin.start() || !waitUntil([&] { return quorin.window() && quorin.window()->isExposed(); }, 10000)) {

@@ -4,6 +4,7 @@
 #include "app/quorin_app.h"
 #include "frame_stats.h"
 #include "utils/config.h"
+#include "screens.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
     // No service: nobody signs in here, and the route tick fails quietly on its own.
     AppConfig::setCurrent(AppConfig());
+
+    registerScreens();
 
     QuorinApp root;
     if (!root.start())

@@ -8,6 +8,7 @@
 #include "app/quorin_app.h"
 #include "pages/home/home_controller.h"
 #include "utils/config.h"
+#include "screens.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     // No service: the screen's own "index" call fails at once and the answer below stands in.
     AppConfig::setCurrent(AppConfig());
+
+    registerScreens();
 
     QuorinApp root;
     if (!root.start())

@@ -1,4 +1,5 @@
 #include "app/quorin_app.h"
+#include "screens.h"
 #include "utils/config.h"
 
 #include <QGuiApplication>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
 
+    registerScreens();
     QuorinApp root;
     if (!root.start()) {
         // The reason is on screen (when a window could be shown); leave once it is closed.

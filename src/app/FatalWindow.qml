@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorin 1.0
 
 ApplicationWindow {
     id: win
@@ -19,14 +20,14 @@ ApplicationWindow {
             color: "white"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: 18
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 164; height: 42; radius: 21
-            color: "#FF3854"
-            Text { anchors.centerIn: parent; text: "退出"; color: "white"; font.family: "HARMONYOS_REGULAR"; font.pixelSize: 18 }
+            color: S.accent
+            Text { anchors.centerIn: parent; text: "退出"; color: "white"; font.family: S.regular; font.pixelSize: 18 }
             MouseArea { anchors.fill: parent; onClicked: Qt.quit() }
         }
     }

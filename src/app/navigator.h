@@ -5,14 +5,13 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <nlohmann/json.hpp>
+#include "components/custom_dialog.h"
+#include "utils/json_variant.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-using OrderedJson = nlohmann::ordered_json;
 
 // One entry of the page stack. Named routes are screens; dialogs are routes without a name.
 struct Route
@@ -33,9 +32,6 @@ struct Route
 // decimal, "null" for none.
 QString routeArgumentsText(const OrderedJson &value);
 
-QVariant jsonToVariant(const OrderedJson &value);
-OrderedJson variantToJson(const QVariant &value);
-
 // Receives every change of the page stack.
 class NavigatorObserver
 {
@@ -53,7 +49,7 @@ public:
 
 // The program's page stack (the process-wide navigator key). The root view follows its
 // signals; controllers and the usage-tick observer use it from C++.
-class Navigator : public QObject
+class Navigator : public QObject, public DialogHost
 {
     Q_OBJECT
     Q_PROPERTY(QString topName READ topName NOTIFY topChanged)
@@ -62,7 +58,9 @@ class Navigator : public QObject
 public:
     static Navigator *instance();
 
-    // Route table: name -> view. "/" is an empty page; the first route shown is "login".
+    // Route table: name -> view. The shell knows only "/" (an empty page); each screen's
+    // library adds its own routes when the program registers its screens.
+    static void registerRoute(const QString &name, const QUrl &view);
     static QUrl viewFor(const QString &name);
     static bool isKnownRoute(const QString &name);
 
@@ -89,6 +87,10 @@ public:
     Q_INVOKABLE QVariantMap argumentsFor(quint64 routeId) const;
     OrderedJson jsonArgumentsFor(quint64 routeId) const;
     Q_INVOKABLE void pushNamedFromView(const QString &name, const QVariantMap &arguments);
+
+    // Dialogs opened by the components layer are unnamed routes on this stack.
+    quint64 showDialog(QObject *dialog, const QUrl &view, std::function<void()> onRemoved) override;
+    void removeDialog(quint64 id) override;
 
     // Empties the stack without telling observers (tests and shutdown).
     void reset();

@@ -1,5 +1,6 @@
 #include "app/quorin_app.h"
 
+#include "app/app_fonts.h"
 #include "app/curves.h"
 #include "app/design_scale.h"
 #include "app/instance_registry.h"
@@ -10,23 +11,12 @@
 #include "components/solution_html/tex_service.h"
 #include "components/toast.h"
 #include "components/touch_forward_area.h"
-#include "pages/video/video_controller.h"
-#include "platform/platform_types.h"
-#include "pages/video/gestures/gesture_types.h"
-#include "pages/video/gif/video_gif_widget.h"
-#include "pages/video/painters/painter_types.h"
 #include "platform/app_brightness.h"
-#include "pages/home/home_controller.h"
-#include "pages/login/login_screen.h"
-#include "routes/my_navigator_observer.h"
+#include "platform/platform_types.h"
 #include "utils/scheduler.h"
 #include "utils/stacktrace/call_stack.h"
 #include "utils/storage_service.h"
-
-#if __has_include("app/app_fonts.h")
-#include "app/app_fonts.h"
-#define QUORIN_HAVE_APP_FONTS 1
-#endif
+#include "utils/text_format.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -48,6 +38,8 @@ void registerSingleton(const char *name, T *object)
     qmlRegisterSingletonInstance<T>("Quorin", 1, 0, name, object);
 }
 
+NavigatorObserver *g_pageStackObserver = nullptr;
+
 } // namespace
 
 QuorinApp::QuorinApp(QObject *parent)
@@ -57,9 +49,15 @@ QuorinApp::QuorinApp(QObject *parent)
 
 QuorinApp::~QuorinApp()
 {
-    Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
+    if (g_pageStackObserver)
+        Navigator::instance()->removeObserver(g_pageStackObserver);
     InstanceRegistry::instance()->clear();
     Navigator::instance()->reset();
+}
+
+void QuorinApp::setPageStackObserver(NavigatorObserver *observer)
+{
+    g_pageStackObserver = observer;
 }
 
 void QuorinApp::prepareProcess()
@@ -90,18 +88,14 @@ void QuorinApp::registerQmlTypes()
     registerSingleton("Toasts", ToastModel::instance());
     static Curves curves;
     registerSingleton("Curves", &curves);
-    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/app/S.qml")), "Quorin", 1, 0, "S");
+    static TextFormatHelper textFormat;
+    registerSingleton("TextFormat", &textFormat);
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/components/S.qml")), "Quorin", 1, 0, "S");
     qmlRegisterUncreatableType<CustomDialog>("Quorin", 1, 0, "CustomDialogModel", QStringLiteral("opened from C++"));
     registerSolutionHtmlTypes();
     registerPlatformTypes();
     registerSingleton("AppBrightness", AppBrightness::instance());
-    registerVideoGestureTypes();
-    registerVideoPainterTypes();
-    registerVideoGifTypes();
-    registerLoginTypes();
-    registerHomeTypes();
     registerTouchForwardArea();
-    registerVideoTypes();
 }
 
 bool QuorinApp::start()
@@ -137,9 +131,7 @@ bool QuorinApp::prepareWindow()
     if (!QGuiApplication::primaryScreen())
         throw std::runtime_error("no screen is available");
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-#ifdef QUORIN_HAVE_APP_FONTS
     AppFonts::install();
-#endif
     return true;
 }
 
@@ -166,7 +158,8 @@ bool QuorinApp::loadRootView()
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);
 
-    Navigator::instance()->addObserver(&MyNavigatorObserver::instance());
+    if (g_pageStackObserver)
+        Navigator::instance()->addObserver(g_pageStackObserver);
     Navigator::instance()->pushNamed(QStringLiteral("login"));
 
     if (m_windowServiceReady)
@@ -215,5 +208,7 @@ void QuorinApp::showFatal(const QString &message)
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->rootContext()->setContextProperty(QStringLiteral("fatalMessage"), message);
+    // The theme (S) reads its factors from here.
+    m_engine->rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/FatalWindow.qml")));
 }

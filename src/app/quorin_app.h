@@ -6,8 +6,10 @@
 
 #include <memory>
 
-class QQmlApplicationEngine;
 #include <QQuickWindow>
+
+class NavigatorObserver;
+class QQmlApplicationEngine;
 
 // The root of the program: runs the start-up sequence and owns the QML engine and the
 // window. Created once by main(); GUI tests create one the same way.
@@ -29,8 +31,11 @@ public:
 
     // Things to do once before any QGuiApplication exists.
     static void prepareProcess();
-    // Everything the QML side needs registered, for the app and for GUI tests.
+    // The shell's QML types (scale, page stack, registry, dialogs, toasts, platform items), for
+    // the app and for GUI tests. Screens register their own types and routes.
     static void registerQmlTypes();
+    // Follows the page stack from the moment the root view is loaded until the app goes.
+    static void setPageStackObserver(NavigatorObserver *observer);
 
 signals:
     // The first frame of the first page has been drawn.

@@ -108,7 +108,7 @@ Item {
                 color: "white"
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: "HARMONYOS_REGULAR"
+                font.family: S.regular
                 font.pixelSize: S.fs(26)
             }
         }
@@ -151,29 +151,18 @@ Item {
                     anchors.centerIn: parent
                     text: root.dialog ? root.dialog.cancelText : ""
                     color: "white"
-                    font.family: "HARMONYOS_REGULAR"
+                    font.family: S.regular
                     font.pixelSize: S.fs(20)
                 }
                 MouseArea { anchors.fill: parent; onClicked: root.dialog.cancel() }
             }
-            Rectangle {
+            GradientButton {
                 objectName: "dialogConfirm"
                 width: S.w(164)
                 height: S.h(42)
                 radius: S.r(30)
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#FF6F83" }
-                    GradientStop { position: 1; color: "#FF3854" }
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: "确定"
-                    color: "white"
-                    font.family: "HARMONYOS_REGULAR"
-                    font.pixelSize: S.fs(20)
-                }
-                MouseArea { anchors.fill: parent; onClicked: root.dialog.confirm() }
+                text: "确定"
+                onClicked: root.dialog.confirm()
             }
         }
     }

@@ -38,7 +38,7 @@ Item {
             elide: Text.ElideRight
             text: message
             color: "white"
-            font.family: "HarmonyOS Sans Bold"
+            font.family: S.sansBold
             font.weight: Font.Bold
             font.pixelSize: 16
         }

@@ -1,11 +1,18 @@
 #include "components/custom_dialog.h"
 
-#include "app/navigator.h"
-
 #include <QDebug>
 #include <QQmlEngine>
 
 #include <cmath>
+
+namespace {
+DialogHost *g_dialogHost = nullptr;
+} // namespace
+
+void setDialogHost(DialogHost *host)
+{
+    g_dialogHost = host;
+}
 
 CustomDialog::CustomDialog(QString cancelText, QString content, std::function<void()> onConfirm, bool comfirmAutoClose,
                            bool isOnlyConfirm, QObject *parent)
@@ -24,8 +31,9 @@ qreal CustomDialog::progressAt(qint64 nowMs) const
     return qBound<qreal>(0, qreal(nowMs - m_openedAtMs) / kForwardMs, 1);
 }
 
-void CustomDialog::attachRoute(quint64 routeId)
+void CustomDialog::attachRoute(DialogHost *host, quint64 routeId)
 {
+    m_host = host;
     m_routeId = routeId;
 }
 
@@ -65,8 +73,8 @@ void CustomDialog::close()
     emit closingChanged();
     m_closeTimer = Scheduler::instance()->singleShot(m_reverseMs, this, [this]() {
         m_closeTimer = 0;
-        if (m_routeId && Navigator::instance()->contains(m_routeId))
-            Navigator::instance()->removeRoute(m_routeId);
+        if (m_routeId && m_host)
+            m_host->removeDialog(m_routeId);
     });
 }
 
@@ -85,12 +93,16 @@ CustomDialog *showCustomDialog(const QString &cancelText, const QString &content
 {
     auto *dialog = new CustomDialog(cancelText, content, std::move(onConfirm), comfirmAutoClose, isOnlyConfirm);
     QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+    if (!g_dialogHost) {
+        qWarning() << "no dialog host: the dialog is not shown";
+        return dialog;
+    }
     QPointer<CustomDialog> guard(dialog);
-    const quint64 id = Navigator::instance()->pushDialog(
+    const quint64 id = g_dialogHost->showDialog(
         dialog, QUrl(QStringLiteral("qrc:/qml/components/CustomDialog.qml")), [guard]() {
             if (guard)
                 guard->onRouteRemoved();
         });
-    dialog->attachRoute(id);
+    dialog->attachRoute(g_dialogHost, id);
     return dialog;
 }

@@ -4,8 +4,23 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+
+// Where dialogs go on screen. The shell's page stack implements it and installs itself, so
+// this layer opens dialogs without knowing about the page stack.
+class DialogHost
+{
+public:
+    virtual ~DialogHost() = default;
+    // Puts the dialog's view over the page on top; `onRemoved` runs once it has gone, however
+    // it went. Returns the id to remove it by.
+    virtual quint64 showDialog(QObject *dialog, const QUrl &view, std::function<void()> onRemoved) = 0;
+    // Takes the dialog down; nothing when it has gone already.
+    virtual void removeDialog(quint64 id) = 0;
+};
+void setDialogHost(DialogHost *host);
 
 // The one confirmation dialog: a frosted panel with a confirm button ("确定") and, unless
 // isOnlyConfirm, a cancel button and a close mark. It is an unnamed route on the page stack.
@@ -45,7 +60,7 @@ public:
     // Runs the opening animation backwards from where it stands, then removes the route.
     Q_INVOKABLE void close();
 
-    void attachRoute(quint64 routeId);
+    void attachRoute(DialogHost *host, quint64 routeId);
     // Called by the page stack once the dialog's route has gone.
     void onRouteRemoved();
 
@@ -64,6 +79,7 @@ private:
     bool m_closing = false;
     int m_reverseMs = kReverseMs;
     qint64 m_openedAtMs;
+    DialogHost *m_host = nullptr;
     quint64 m_routeId = 0;
     Scheduler::TimerId m_closeTimer = 0;
 };

@@ -20,6 +20,7 @@ class TstGuiBrightness : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_app = new QuorinApp;
         QVERIFY(m_app->start());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
@@ -66,3 +67,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_brightness.moc"
+#include "screens.h"

@@ -145,6 +145,7 @@ class TstGuiLesson : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
@@ -392,3 +393,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_lesson.moc"
+#include "screens.h"

@@ -31,6 +31,7 @@ class TstGuiShell : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_app = new QuorinApp;
         QVERIFY(m_app->start());
         QVERIFY(window());
@@ -154,3 +155,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_shell.moc"
+#include "screens.h"

@@ -69,6 +69,7 @@ class TstGuiSignIn : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
         m_service->pointProgramHere();
@@ -158,3 +159,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_signin.moc"
+#include "screens.h"

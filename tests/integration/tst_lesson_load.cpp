@@ -36,6 +36,7 @@ class TstLessonLoad : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         logger.setSink([](std::string_view) {});
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
@@ -138,3 +139,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstLessonLoad)
 #include "tst_lesson_load.moc"
+#include "screens.h"

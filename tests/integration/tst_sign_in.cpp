@@ -74,6 +74,7 @@ class TstSignIn : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
@@ -351,3 +352,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstSignIn)
 #include "tst_sign_in.moc"
+#include "screens.h"

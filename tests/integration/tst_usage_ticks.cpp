@@ -6,9 +6,11 @@
 #include "components/custom_dialog.h"
 #include "demo_service.h"
 #include "storage_support.h"
+#include "pages/login/login_screen.h"
 #include "routes/my_navigator_observer.h"
 #include "utils/logger.h"
 #include "utils/storage_service.h"
+#include "utils/usage_ticks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +62,7 @@ class TstUsageTicks : public QObject
 private slots:
     void initTestCase()
     {
+        registerScreens();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
@@ -175,7 +178,7 @@ private slots:
         nav->replaceAll("home", Json{{"id", 1001}});
         waitForTick(1);
         StorageService::setInt("loginId", 1001);
-        UsageTicks::getChargeTick(1001);
+        LoginScreen::getChargeTick(1001);
         const auto timer = StorageService::timer;
         QVERIFY(timer);
 
@@ -220,7 +223,7 @@ private slots:
         Navigator::instance()->replaceAll("home");
         waitForTick(1);
         StorageService::setInt("loginId", 1001);
-        UsageTicks::getChargeTick(1001);
+        LoginScreen::getChargeTick(1001);
         const auto timer = StorageService::timer;
         Navigator::instance()->replaceAll("login");
         waitForTick(2);
@@ -238,3 +241,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstUsageTicks)
 #include "tst_usage_ticks.moc"
+#include "screens.h"

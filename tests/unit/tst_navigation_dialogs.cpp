@@ -40,6 +40,8 @@ class TstNavigationDialogs : public QObject
     ManualScheduler &clock() { return m_time->scheduler; }
 
 private slots:
+    void initTestCase() { registerScreens(); }
+
     void init()
     {
         m_time = new ScopedManualScheduler;
@@ -242,3 +244,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstNavigationDialogs)
 #include "tst_navigation_dialogs.moc"
+#include "screens.h"

@@ -126,7 +126,7 @@ private slots:
         HomeController home;
         home._applyIndex({{"lessons", Json::array({{{"lessons", {lesson("2024-03-14", "08:00", "08:40")}}}})}});
         ScheduleScroller scroller;
-        scroller.setController(&home);
+        scroller.setModel(home.schedule());
         QSignalSpy scrolled(&scroller, &ScheduleScroller::scrollTo);
         scroller.schedule();
         time.scheduler.advance(99);

@@ -41,22 +41,11 @@ Item {
             anchors.verticalCenter: logo.verticalCenter
             text: page.controller ? page.controller.headerDateNow() : ""
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(30)
         }
-        Image {
+        LogoBlock {
             id: logo
-            anchors.top: parent.top
-            anchors.topMargin: S.h(62)
-            anchors.right: parent.right
-            anchors.rightMargin: S.w(110)
-            width: S.w(251)
-            height: S.h(69)
-            source: "qrc:/assets/images/quorin_logo.png"
-            fillMode: Image.PreserveAspectFit
-            horizontalAlignment: Image.AlignRight
-            smooth: true
-            mipmap: true
         }
 
         Item {
@@ -111,7 +100,7 @@ Item {
 
     ScheduleScroller {
         id: scroller
-        controller: page.controller
+        model: page.controller ? page.controller.schedule : null
         window: page.Window.window
         onScrollTo: designOffset => {
             const limit = Math.max(0, scheduleList.contentHeight - scheduleList.height);

@@ -44,7 +44,7 @@ FrostedPanel {
             horizontalAlignment: Text.AlignHCenter
             text: root.field("name")
             color: "white"
-            font.family: "HARMONYOS_BOLD"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(32)
             elide: Text.ElideRight
@@ -62,32 +62,13 @@ FrostedPanel {
         }
     }
 
-    Column {
+    AuthorizationFooter {
         id: bottom
+        authorizationName: "homeAuthorization"
         anchors.bottom: parent.bottom
         anchors.bottomMargin: S.h(30)
         width: parent.width
-        spacing: S.h(10)
-        Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: "Quorin双师课堂 版权所有"
-            color: "white"
-            font.family: "HARMONYOS_REGULAR"
-            font.pixelSize: S.fs(20)
-        }
-        Text {
-            objectName: "homeAuthorization"
-            visible: root.controller !== null && root.controller !== undefined
-                     && root.controller.authorizedSite.length > 0
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: root.controller ? "授权" + root.controller.authorizedSite + "使用，侵权必究" : ""
-            color: Qt.rgba(1, 1, 1, 0xB3 / 255)
-            font.family: "HARMONYOS_REGULAR"
-            font.pixelSize: S.fs(18)
-            wrapMode: Text.Wrap
-        }
+        site: root.controller ? root.controller.authorizedSite : ""
     }
 
     // The sign-out button, centred in the space between the lines above and the footer.
@@ -127,7 +108,7 @@ FrostedPanel {
             id: label
             width: parent.width - S.r(20) - parent.spacing
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(20)
             elide: Text.ElideRight
         }

@@ -18,7 +18,7 @@ Item {
         anchors.bottomMargin: S.h(14)
         text: row.isDay ? model.heading : ""
         color: "white"
-        font.family: "HARMONYOS_BOLD"
+        font.family: S.bold
         font.weight: Font.Bold
         font.pixelSize: S.fs(24)
     }
@@ -32,7 +32,7 @@ Item {
         radius: S.r(14)
         color: model.running ? "#FFF8FA" : "white"
         border.width: model.running ? S.r(4) : 0
-        border.color: "#FF3854"
+        border.color: S.accent
 
         Text {
             id: timeText
@@ -41,8 +41,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: S.w(150)
             text: row.isDay ? "" : model.timeText
-            color: model.running ? "#FF3854" : "black"
-            font.family: "HARMONYOS_BOLD"
+            color: model.running ? S.accent : "black"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(22)
         }
@@ -58,7 +58,7 @@ Item {
                 width: parent.width
                 text: row.isDay ? "" : model.ab
                 color: "#333333"
-                font.family: "HARMONYOS_REGULAR"
+                font.family: S.regular
                 font.pixelSize: S.fs(18)
                 elide: Text.ElideRight
             }
@@ -94,7 +94,7 @@ Item {
                 width: parent.width
                 text: row.isDay ? "" : model.title
                 color: "black"
-                font.family: "HARMONYOS_REGULAR"
+                font.family: S.regular
                 font.pixelSize: S.fs(22)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -103,7 +103,7 @@ Item {
                 visible: !row.isDay && model.over
                 text: "课程完成"
                 color: Qt.rgba(0, 0, 0, 0.4)
-                font.family: "HARMONYOS_REGULAR"
+                font.family: S.regular
                 font.pixelSize: S.fs(16)
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import Quorin 1.0
+import "../../components"
 
 // The pending self-update: version, download progress and the way to the update dialog.
 // The controller decides what a tap does.
@@ -38,13 +39,13 @@ Rectangle {
                         text: "已有更新  版本：" + (root.controller && root.controller.versionInfo.version !== undefined
                                                  ? root.controller.versionInfo.version : "")
                         color: "white"
-                        font.family: "HARMONYOS_REGULAR"
+                        font.family: S.regular
                         font.pixelSize: S.fs(18)
                     }
                     Text {
                         text: "›"
                         color: "white"
-                        font.family: "HARMONYOS_BOLD"
+                        font.family: S.bold
                         font.pixelSize: S.fs(20)
                     }
                 }
@@ -53,36 +54,21 @@ Rectangle {
                           ? "下载已完成"
                           : "已下载" + root.controller.downloadedMb + "/" + root.controller.totalMb + "MB"
                     color: Qt.rgba(1, 1, 1, 0.8)
-                    font.family: "HARMONYOS_REGULAR"
+                    font.family: S.regular
                     font.pixelSize: S.fs(16)
                 }
             }
-            Rectangle {
+            GradientButton {
                 id: button
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: S.w(100)
                 height: S.h(38)
                 radius: S.r(19)
-                color: root.done ? "transparent" : Qt.rgba(1, 1, 1, 0.2)
-                gradient: root.done ? redGradient : null
-                Gradient {
-                    id: redGradient
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#FF6F83" }
-                    GradientStop { position: 1; color: "#FF3854" }
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: root.done ? "去更新" : "下载中"
-                    color: "white"
-                    font.family: "HARMONYOS_REGULAR"
-                    font.pixelSize: S.fs(18)
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.controller.bannerTapped(true)
-                }
+                lit: root.done
+                text: root.done ? "去更新" : "下载中"
+                fontSize: 18
+                onClicked: root.controller.bannerTapped(true)
             }
         }
 
@@ -93,7 +79,7 @@ Rectangle {
             Rectangle {
                 width: parent.width * Math.max(0, Math.min(1, root.controller ? root.controller.progress : 0))
                 height: parent.height
-                color: "#FF3854"
+                color: S.accent
             }
         }
     }

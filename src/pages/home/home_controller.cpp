@@ -3,10 +3,11 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "entity/json_convert_content.h"
-#include "routes/my_navigator_observer.h"
 #include "utils/agent.h"
 #include "utils/date_util.h"
+#include "utils/json_variant.h"
 #include "utils/storage_service.h"
+#include "utils/usage_ticks.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -270,8 +271,9 @@ QString HomeController::headerDateNow() const
     return headerDateText(Scheduler::instance()->now());
 }
 
-void registerHomeTypes()
+void registerHomeScreen()
 {
+    Navigator::registerRoute(QStringLiteral("home"), QUrl(QStringLiteral("qrc:/qml/pages/home/HomePage.qml")));
     InstanceRegistry::registerFactory(QStringLiteral("HomeController"), [] { return new HomeController; });
     qmlRegisterUncreatableType<HomeController>("Quorin", 1, 0, "HomeController", QStringLiteral("from Registry"));
     qmlRegisterUncreatableType<ScheduleModel>("Quorin", 1, 0, "ScheduleModel", QStringLiteral("from HomeController"));

@@ -127,5 +127,5 @@ private:
     bool m_isShow = false;
 };
 
-// QML types of the home screen; called once from QuorinApp::registerQmlTypes.
-void registerHomeTypes();
+// The home screen's route ("home") and QML types; the program calls it once at start-up.
+void registerHomeScreen();

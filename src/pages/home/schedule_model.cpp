@@ -1,7 +1,6 @@
 #include "pages/home/schedule_model.h"
 
 #include "entity/json_convert_content.h"
-#include "pages/home/home_controller.h"
 
 #include <QDebug>
 #include <QQuickWindow>
@@ -179,12 +178,12 @@ QHash<int, QByteArray> ScheduleModel::roleNames() const
             {RowHeightRole, "rowHeight"}};
 }
 
-void ScheduleScroller::setController(HomeController *controller)
+void ScheduleScroller::setModel(ScheduleModel *model)
 {
-    if (m_controller == controller)
+    if (m_model == model)
         return;
-    m_controller = controller;
-    emit controllerChanged();
+    m_model = model;
+    emit modelChanged();
 }
 
 void ScheduleScroller::setWindow(QQuickWindow *window)
@@ -198,6 +197,8 @@ void ScheduleScroller::setWindow(QQuickWindow *window)
 void ScheduleScroller::schedule()
 {
     QPointer<ScheduleScroller> self(this);
+    // The list builds its rows for the new model after the frame; the short wait lets it finish
+    // laying them out, so the content is tall enough for the offset the view is asked to reach.
     auto afterFrame = [self]() {
         if (self)
             Scheduler::instance()->singleShot(100, self, [self]() { self->run(); });
@@ -213,11 +214,11 @@ void ScheduleScroller::schedule()
 int ScheduleScroller::run()
 {
     qDebug().noquote() << "尝试滚动到第一个未完成项";
-    if (!m_controller)
+    if (!m_model)
         return -1;
     try {
         const auto offset =
-            ScheduleRules::firstOpenClassOffset(m_controller->lessonDaysJson(), Scheduler::instance()->now());
+            ScheduleRules::firstOpenClassOffset(m_model->days(), Scheduler::instance()->now());
         if (!offset) {
             qDebug().noquote() << "未找到需要滚动的未完成项";
             return -1;

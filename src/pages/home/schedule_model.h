@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class HomeController;
 #include <QQuickWindow>
 
 // The rules of the schedule panel, on the maps the service sent (read leniently: a missing
@@ -63,6 +62,7 @@ public:
     explicit ScheduleModel(QObject *parent = nullptr);
 
     void setDays(const nlohmann::ordered_json &days);
+    const nlohmann::ordered_json &days() const { return m_days; }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -89,13 +89,13 @@ private:
 class ScheduleScroller : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(HomeController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(ScheduleModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 public:
     using QObject::QObject;
 
-    HomeController *controller() const { return m_controller; }
-    void setController(HomeController *controller);
+    ScheduleModel *model() const { return m_model; }
+    void setModel(ScheduleModel *model);
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
 
@@ -105,12 +105,12 @@ public:
     int run();
 
 signals:
-    void controllerChanged();
+    void modelChanged();
     void windowChanged();
     // The view jumps, without animation, to this design-height offset (limited by its range).
     void scrollTo(qreal designOffset);
 
 private:
-    QPointer<HomeController> m_controller;
+    QPointer<ScheduleModel> m_model;
     QPointer<QQuickWindow> m_window;
 };

@@ -19,7 +19,7 @@ Rectangle {
     radius: S.r(14)
     color: Qt.rgba(0, 0, 0, 0x1A / 255)
     border.width: input.activeFocus ? Math.max(1, S.w(2)) : Math.max(1, S.w(1))
-    border.color: input.activeFocus ? "#FF3854" : Qt.rgba(1, 1, 1, 0x30 / 255)
+    border.color: input.activeFocus ? S.accent : Qt.rgba(1, 1, 1, 0x30 / 255)
 
     // A press anywhere on the field (icon, insets) puts the cursor in it.
     MouseArea {
@@ -52,9 +52,9 @@ Rectangle {
         verticalAlignment: TextInput.AlignVCenter
         clip: true
         color: "white"
-        selectionColor: "#FF3854"
+        selectionColor: S.accent
         selectedTextColor: "white"
-        font.family: "HARMONYOS_REGULAR"
+        font.family: S.regular
         font.pixelSize: S.fs(18)
         maximumLength: root.maximumLength
         echoMode: root.hidden ? TextInput.Password : TextInput.Normal
@@ -73,7 +73,7 @@ Rectangle {
             visible: input.text.length === 0 && input.preeditText.length === 0
             text: root.hint
             color: Qt.rgba(1, 1, 1, 0x70 / 255)
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(16)
             elide: Text.ElideRight
         }

@@ -58,19 +58,8 @@ Item {
         }
     }
 
-    Image {
+    LogoBlock {
         objectName: "loginLogo"
-        anchors.top: parent.top
-        anchors.topMargin: S.h(62)
-        anchors.right: parent.right
-        anchors.rightMargin: S.w(110)
-        width: S.w(251)
-        height: S.h(69)
-        source: "qrc:/assets/images/quorin_logo.png"
-        fillMode: Image.PreserveAspectFit
-        horizontalAlignment: Image.AlignRight
-        smooth: true
-        mipmap: true
     }
 
     FrostedPanel {
@@ -126,13 +115,13 @@ Item {
                 width: parent.width - S.w(10) * 2
                 height: label.implicitHeight + S.h(17) * 2
                 radius: S.r(30)
-                color: ready ? "#FF3854" : Qt.rgba(0xFF / 255, 0x38 / 255, 0x54 / 255, 0x50 / 255)
+                color: ready ? S.accent : Qt.rgba(S.accent.r, S.accent.g, S.accent.b, 0x50 / 255)
                 Text {
                     id: label
                     anchors.centerIn: parent
                     text: "登录"
                     color: "white"
-                    font.family: "HARMONYOS_BOLD"
+                    font.family: S.bold
                     font.weight: Font.Bold
                     font.pixelSize: S.fs(20)
                 }
@@ -143,33 +132,14 @@ Item {
             }
         }
 
-        Column {
+        AuthorizationFooter {
             objectName: "loginFooter"
+            authorizationName: "loginAuthorization"
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
             anchors.horizontalCenter: parent.horizontalCenter
             width: form.width
-            spacing: S.h(10)
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: "Quorin双师课堂 版权所有"
-                color: "white"
-                font.family: "HARMONYOS_REGULAR"
-                font.pixelSize: S.fs(20)
-                wrapMode: Text.Wrap
-            }
-            Text {
-                objectName: "loginAuthorization"
-                visible: page.controller !== null && page.controller.authorizedSite.length > 0
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: page.controller ? "授权" + page.controller.authorizedSite + "使用，侵权必究" : ""
-                color: Qt.rgba(1, 1, 1, 0xB3 / 255)
-                font.family: "HARMONYOS_REGULAR"
-                font.pixelSize: S.fs(18)
-                wrapMode: Text.Wrap
-            }
+            site: page.controller ? page.controller.authorizedSite : ""
         }
     }
 
@@ -183,14 +153,14 @@ Item {
             anchors.right: parent.right
             text: page.backdrop.clockTime
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(114)
         }
         Text {
             anchors.right: parent.right
             text: page.backdrop.clockDate
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(49)
         }
     }

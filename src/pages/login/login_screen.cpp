@@ -1,12 +1,14 @@
 #include "pages/login/login_screen.h"
 
 #include "app/navigator.h"
+#include "components/custom_dialog.h"
 #include "components/toast.h"
 #include "pages/login/login_controller.h"
-#include "routes/my_navigator_observer.h"
 #include "utils/agent.h"
 #include "utils/config.h"
+#include "utils/scheduler.h"
 #include "utils/storage_service.h"
+#include "utils/usage_ticks.h"
 
 #include <QDebug>
 #include <QHostInfo>
@@ -162,7 +164,17 @@ std::optional<QString> LoginScreen::siteLabel(const OrderedJson &answer)
 
 void LoginScreen::getChargeTick(qint64 loginId)
 {
-    UsageTicks::getChargeTick(loginId);
+    UsageTicks::getChargeTick(loginId, &LoginScreen::minuteTickRefused);
+}
+
+void LoginScreen::minuteTickRefused(const QString &message)
+{
+    Navigator::instance()->replaceAll(QStringLiteral("login"));
+    // The message goes over the sign-in screen, once the page switch (250 ms fade) has
+    // settled, so it is not faded in with the page below it.
+    Scheduler::instance()->singleShot(500, nullptr, [message]() {
+        showCustomDialog(QString(), message, []() { UsageTicks::loginExitTick(); }, true, true);
+    });
 }
 
 void LoginScreen::exitTick()
@@ -170,8 +182,9 @@ void LoginScreen::exitTick()
     UsageTicks::loginExitTick();
 }
 
-void registerLoginTypes()
+void registerLoginScreen()
 {
+    Navigator::registerRoute(QStringLiteral("login"), QUrl(QStringLiteral("qrc:/qml/pages/login/LoginPage.qml")));
     InstanceRegistry::registerFactory(QStringLiteral("LoginController"), [] { return new LoginController; });
     qmlRegisterType<LoginScreen>("Quorin", 1, 0, "LoginScreen");
     qmlRegisterUncreatableType<LoginBackdrop>("Quorin", 1, 0, "LoginBackdrop", QStringLiteral("part of LoginScreen"));

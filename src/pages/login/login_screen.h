@@ -36,7 +36,11 @@ public:
     // network is usable, on the UI thread.
     void checkNetwork(std::function<void(bool usable)> done);
     void getAuthorizeAfterLogin(const QString &deviceId);
+    // Starts the minute tick; a refused tick signs the teacher out (see minuteTickRefused).
     static void getChargeTick(qint64 loginId);
+    // The service refused a minute tick: back to sign-in at once, its message 500 ms later;
+    // the exit tick is sent only once the teacher has confirmed the message.
+    static void minuteTickRefused(const QString &message);
     static void exitTick();
 
     // The campus label stored from a "siteNameGet" answer: province + city + "·" + site, or
@@ -57,5 +61,5 @@ private:
     bool m_busy = false;
 };
 
-// QML types of the sign-in screen; called once from QuorinApp::registerQmlTypes.
-void registerLoginTypes();
+// The sign-in screen's route ("login") and QML types; the program calls it once at start-up.
+void registerLoginScreen();

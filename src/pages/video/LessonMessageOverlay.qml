@@ -1,5 +1,6 @@
 import QtQuick
 import Quorin 1.0
+import "../../components"
 
 // A full-screen message over the lesson with two buttons side by side, the second one in the
 // red gradient: the lesson-finished overlay and the load-failure way out.
@@ -28,7 +29,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.message
             color: "white"
-            font.family: "HARMONYOS_BOLD"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(48)
         }
@@ -49,7 +50,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: root.firstText
                     color: "white"
-                    font.family: "HARMONYOS_REGULAR"
+                    font.family: S.regular
                     font.pixelSize: S.fs(26)
                 }
                 MouseArea {
@@ -57,27 +58,14 @@ Rectangle {
                     onClicked: root.firstClicked()
                 }
             }
-            Rectangle {
+            GradientButton {
                 objectName: "overlaySecondButton"
                 width: S.w(220)
                 height: S.h(64)
                 radius: height / 2
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#FF6F83" }
-                    GradientStop { position: 1; color: "#FF3854" }
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: root.secondText
-                    color: "white"
-                    font.family: "HARMONYOS_REGULAR"
-                    font.pixelSize: S.fs(26)
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.secondClicked()
-                }
+                text: root.secondText
+                fontSize: 26
+                onClicked: root.secondClicked()
             }
         }
     }

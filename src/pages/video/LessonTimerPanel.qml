@@ -29,9 +29,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: clock.right
             anchors.leftMargin: S.w(20)
-            text: LevelFormat.formatDuration(root.controller ? root.controller.countdownSeconds : 0)
+            text: TextFormat.duration(root.controller ? root.controller.countdownSeconds : 0)
             color: "white"
-            font.family: "DIGITA"
+            font.family: S.digits
             font.pixelSize: S.fs(64)
         }
         Image {

@@ -41,7 +41,7 @@ Item {
             y: S.h(18)
             text: "课程目录"
             color: "white"
-            font.family: "HARMONYOS_BOLD"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(26)
         }
@@ -67,7 +67,7 @@ Item {
                     elide: Text.ElideRight
                     text: (index + 1) + ". " + (modelData && modelData.name ? modelData.name : "")
                     color: "white"
-                    font.family: "HARMONYOS_REGULAR"
+                    font.family: S.regular
                     font.pixelSize: S.fs(22)
                 }
                 TapHandler {

@@ -28,7 +28,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: 18
         }
     }

@@ -23,7 +23,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.segmentName
             color: root.cyan
-            font.family: "HARMONYOS_BOLD"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(30)
         }
@@ -46,7 +46,7 @@ Rectangle {
             textFormat: Text.StyledText
             text: root.seek ? "<b><font color=\"#1EF9FF\">" + root.seek.targetText + "</font></b>"
                               + "<font color=\"#FFFFFF\">/ " + root.seek.durationText + "</font>" : ""
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(40)
         }
     }

@@ -23,7 +23,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.caption
             color: "white"
-            font.family: "HARMONYOS_BOLD"
+            font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(56)
             style: Text.Outline
@@ -34,7 +34,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.controller ? root.controller.currentSegmentName : ""
             color: "white"
-            font.family: "HARMONYOS_REGULAR"
+            font.family: S.regular
             font.pixelSize: S.fs(32)
             style: Text.Outline
             styleColor: Qt.rgba(0, 0, 0, 0.35)

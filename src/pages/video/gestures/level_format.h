@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/text_format.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,9 +22,11 @@ QString volumeIcon(double level);
 QString brightnessIcon(double level);
 // The level as a whole percentage: 0.7 → "70%".
 QString percentText(double level);
-// Whole seconds as mm:ss, or hh:mm:ss once there is an hour: 307 → "05:07", 3723 → "01:02:03".
-// Negative input counts as 0.
-QString formatDuration(qint64 seconds);
+// The shared duration text (TextFormat::duration), under the name the seek overlay knows.
+inline QString formatDuration(qint64 seconds)
+{
+    return TextFormat::duration(seconds);
+}
 
 } // namespace LevelFormat
 

@@ -14,8 +14,12 @@ QtObject {
     function fs(v) { return v * fsf }
     function r(v) { return v * rf }
 
+    // The product's red, and the lighter red a gradient starts from.
     readonly property color accent: "#FF3854"
-    readonly property color cyan: "#43F6D5"
+    readonly property color accentLight: "#FF6F83"
+    // Font families (built by tools/fonts): body text, headings, the digital clock face.
     readonly property string regular: "HARMONYOS_REGULAR"
     readonly property string bold: "HARMONYOS_BOLD"
+    readonly property string sansBold: "HarmonyOS Sans Bold"
+    readonly property string digits: "DIGITA"
 }
