@@ -28,8 +28,10 @@ class TstLessonLoad : public QObject
     {
         auto c = std::make_unique<VideoPageController>([](QObject *parent) { return new FakePlayer(parent); });
         Navigator::instance()->reset();
-        Navigator::instance()->pushNamed("video", arguments);
+        const quint64 route = Navigator::instance()->pushNamed("video", arguments);
+        // As the lesson screen does: the controller is registered, then handed its route's arguments.
         c->onStart();
+        c->setRouteArguments(Navigator::instance()->argumentsFor(route));
         return c;
     }
 

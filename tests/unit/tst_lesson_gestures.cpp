@@ -2,9 +2,11 @@
 // swipe, the volume / brightness drag, the seek drag, and the indicator texts.
 #include "components/toast.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/level_format.h"
 #include "pages/video/gestures/tap_window.h"
 #include "pages/video/gestures/video_surface_gestures.h"
+#include "pages/video/segment_step_rule.h"
 #include "platform/app_brightness.h"
 #include "platform/system_volume.h"
 #include "utils/scheduler.h"
@@ -13,7 +15,8 @@
 
 namespace {
 
-class FakeLesson : public QObject, public LessonGestureTarget
+// A lesson of `count` segments that steps by the real step rule.
+class FakeLesson : public QObject, public LessonGestureTarget, public SegmentStepper
 {
     Q_OBJECT
     Q_INTERFACES(LessonGestureTarget)
@@ -26,17 +29,17 @@ public:
     QList<qint64> seeks;
     QStringList calls;
 
-    int gestureSegmentIndex() const override { return index; }
-    int gestureSegmentCount() const override { return count; }
-    QString gestureSegmentName() const override { return QStringLiteral("segment %1").arg(index); }
-    void gestureNextSegment() override { ++index; }
-    void gesturePreviousSegment() override { --index; }
+    bool canStep(int direction, StepBounds) const override { return direction > 0 ? index < count - 1 : index > 0; }
+    void stepBy(int direction) override { index += direction; }
+    QString currentSegmentName() const override { return QStringLiteral("segment %1").arg(index); }
+    bool gestureStep(int direction) override { return SegmentStepRule::swipe(*this, direction); }
     bool gestureIsPlaying() const override { return playing; }
     void gesturePlay() override { playing = true, calls << "play"; }
     void gesturePause() override { playing = false, calls << "pause"; }
     qint64 gesturePositionMs() const override { return positionMs; }
     qint64 gestureDurationMs() const override { return durationMs; }
     void gestureSeekMs(qint64 ms) override { seeks << ms; }
+    bool gestureShowsVideo() const override { return true; }
     void gestureSetShowPlayButton(bool show) override
     {
         calls << QStringLiteral("showPlayButton %1@%2").arg(show).arg(elapsed());
@@ -45,6 +48,11 @@ public:
     void gestureOpenTimer(int seconds, bool closable) override
     {
         calls << QStringLiteral("timer %1 %2").arg(seconds).arg(closable);
+    }
+    void gestureShowRing(QPointF at) override { calls << QStringLiteral("ring %1,%2").arg(at.x()).arg(at.y()); }
+    void gestureShowCatalog(QPointF at) override
+    {
+        calls << QStringLiteral("catalog %1,%2").arg(at.x()).arg(at.y());
     }
 
     qint64 start = Scheduler::instance()->nowMs();
@@ -90,6 +98,8 @@ private slots:
     void tapWindow();
     void surfaceTaps_data();
     void surfaceTaps();
+
+    void pageGesturesActThroughTheLesson();
 
     void swipe_data();
     void swipe();
@@ -207,6 +217,44 @@ void TestLessonGestures::surfaceTaps()
     m_time->scheduler.advance(3000);
     QCOMPARE(lesson.calls, calls);
     QCOMPARE(feedback.count(), calls.contains("play") || calls.contains("showPlayButton 1@800") ? 1 : 0);
+}
+
+// The page's gestures need nothing but the gesture interface: any lesson behind it gets the ring, the catalog and
+// the shared tap actions.
+void TestLessonGestures::pageGesturesActThroughTheLesson()
+{
+    FakeLesson lesson;
+    LessonPageGestures page;
+    page.setController(&lesson);
+    page.setScreenWidth(1920);
+    page.setScreenHeight(1080);
+    page.setPanelWidth(400);
+    auto touch = [&](int id) {
+        page.pointerDown(id, 100, 100);
+        m_time->scheduler.advance(50);
+        page.pointerUp(id, 100, 100);
+    };
+
+    page.pointerDown(1, 600, 400);
+    m_time->scheduler.advance(500);
+    QCOMPARE(lesson.calls, QStringList{"ring 600,400"});
+    QTest::ignoreMessage(QtDebugMsg, "菜单位置: top=200");
+    QTest::ignoreMessage(QtDebugMsg, "菜单位置: left=600");
+    m_time->scheduler.advance(1000);
+    page.pointerUp(1, 600, 400);
+    QCOMPARE(lesson.calls, (QStringList{"ring 600,400", "catalog 600,200"}));
+
+    lesson.calls.clear();
+    touch(2);
+    m_time->scheduler.advance(700);
+    touch(3);
+    touch(4);
+    m_time->scheduler.advance(700);
+    touch(5);
+    touch(6);
+    touch(7);
+    m_time->scheduler.advance(700);
+    QCOMPARE(lesson.calls, (QStringList{"hideTools", "play", "pause", "timer 180 1"}));
 }
 
 // Two-finger moves: (time, dx) pairs, dy 0 unless dx is 0 (then a vertical move of 30).

@@ -1,7 +1,9 @@
-// The lesson controller without a window or network: lesson records of every shape turned into the catalog, the
-// flat segment list and the playlists, the steps between segments (with slide mode), the player driven through
-// its events, definition and speed switches, and the close step.
+// The lesson controller without a window or network, with its members working together: lesson records of every
+// shape turned into the catalog, the flat segment list and the playlists, the steps between segments (with slide
+// mode), the end of a video, the definition switch at the current segment, and the close step. The members' own
+// rules are tested on their own (tst_lesson_content, tst_lesson_playback, tst_lesson_navigation).
 #include "components/toast.h"
+#include "entity/lesson_route.h"
 #include "pages/video/video_controller.h"
 #include "utils/config.h"
 #include "utils/scheduler.h"
@@ -213,14 +215,6 @@ private slots:
         QCOMPARE(c->loadState(), state == int(VideoPageController::Loaded) ? state : int(VideoPageController::Loading));
     }
 
-    void pausedOpenShowsThePlayButton()
-    {
-        auto *c = loaded(threeSegments());
-        // The fake player opened paused and reported nothing: the state is taken from it.
-        QVERIFY(!c->isPlaying());
-        QVERIFY(c->showPlayButton());
-    }
-
     void lessonStartingWithAnExerciseEntersIt()
     {
         auto *c = make();
@@ -257,18 +251,6 @@ private slots:
         c->setVideoStaus(videoStaus);
         c->setIsPPT(isPPT);
         QCOMPARE(c->contentViewKey(77), key);
-    }
-
-    // Whole seconds on both sides; nothing to divide by before the duration is known.
-    void playbackProgress()
-    {
-        auto *c = loaded(threeSegments());
-        QSignalSpy spy(c, &VideoPageController::playbackProgressChanged);
-        m_player->emitPosition(150900);
-        QCOMPARE(c->playbackProgress(), 0.0);
-        m_player->emitDuration(300400);
-        QCOMPARE(c->playbackProgress(), 0.5);
-        QCOMPARE(spy.count(), 2);
     }
 
     void completionStepsIntoExerciseAfter100ms()
@@ -315,14 +297,6 @@ private slots:
         QCOMPARE(c->seekIndex(), 2);
     }
 
-    void durationKeepsValueOnZero()
-    {
-        auto *c = loaded(threeSegments());
-        m_player->emitDuration(60000);
-        m_player->emitDuration(0);
-        QCOMPARE(c->duration(), qint64(60000));
-    }
-
     void changeQualityTwice()
     {
         auto *c = loaded(threeSegments());
@@ -346,19 +320,6 @@ private slots:
         m_time->scheduler.advance(1200);
         QCOMPARE(m_player->count("seek(4200)"), 2);
         QCOMPARE(c->seekIndex(), 2);
-    }
-
-    void speedCycle()
-    {
-        auto *c = loaded(threeSegments());
-        QSignalSpy spy(c, &VideoPageController::speedChanged);
-        const QList<double> expected{1.25, 1.5, 0.75, 1.0};
-        for (double rate : expected) {
-            c->changeVideoSpeed();
-            QCOMPARE(c->speed(), rate);
-            QCOMPARE(m_player->rate(), rate);
-        }
-        QCOMPARE(spy.count(), 4);
     }
 
     void slideModeSkipsLectures()
@@ -477,6 +438,70 @@ private slots:
         c->playOrPause();
         QCOMPARE(m_player->calls(), QStringList({"pause", "dispose"}));
         QCOMPARE(c->player(), nullptr);
+    }
+
+    // The members' changes reach the controller's own signals, which the views bind to.
+    void memberChangesReachTheViews()
+    {
+        auto *c = loaded(threeSegments());
+        QSignalSpy progress(c, &VideoPageController::playbackProgressChanged);
+        QSignalSpy speed(c, &VideoPageController::speedChanged);
+        QSignalSpy index(c, &VideoPageController::seekIndexChanged);
+        QSignalSpy segment(c, &VideoPageController::currentSegmentChanged);
+        QSignalSpy view(c, &VideoPageController::contentViewChanged);
+        QSignalSpy catalog(c, &VideoPageController::catalogListChanged);
+        QSignalSpy status(c, &VideoPageController::videoStausChanged);
+        m_player->emitDuration(300000);
+        c->changeVideoSpeed();
+        c->nextVideo();
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(speed.count(), 1);
+        QCOMPARE(index.count(), 1);
+        QCOMPARE(segment.count(), 1);
+        QVERIFY(view.count() >= 1);
+        QCOMPARE(catalog.count(), 1);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(c->contentView(), LessonNavigation::ExerciseView);
+        QCOMPARE(c->currentSegmentName(), QStringLiteral("练习"));
+    }
+
+    // The two-finger swipe keeps its own bound: in slide mode with only a lecture segment left it "steps" in vain
+    // and names the segment it stayed on, where the views' step rule says there is no next segment.
+    void swipeKeepsItsBound()
+    {
+        auto *c = loaded(slideLesson());
+        c->changeToImage();
+        c->nextVideo();
+        c->nextVideo();
+        QCOMPARE(c->seekIndex(), 3);
+        QVERIFY(c->gestureStep(1));
+        QCOMPARE(c->seekIndex(), 3);
+        QCOMPARE(lastToast(), QStringLiteral("小结"));
+        QVERIFY(!c->stepNext(QStringLiteral("没有了")));
+        QCOMPARE(lastToast(), QStringLiteral("没有了"));
+        // Outside slide mode both agree.
+        c->changeToVideo();
+        QVERIFY(c->gestureStep(1));
+        QCOMPARE(c->seekIndex(), 4);
+        QCOMPARE(lastToast(), QStringLiteral("知识精讲二"));
+        QVERIFY(!c->gestureStep(1));
+        QCOMPARE(lastToast(), QStringLiteral("当前已经是最后一节"));
+    }
+
+    // The screen hands in its route's arguments; the three lesson values are what the controller keeps.
+    void routeArgumentsAndRestart()
+    {
+        auto *c = loaded(threeSegments());
+        c->setRouteArguments({{"no", 3}, {"lesson_id", 101}, {"class_id", 7}, {"title", "x"}});
+        QCOMPARE(QString::fromStdString(LessonRoute::argumentsFrom(c->routeArguments()).dump()),
+                 QStringLiteral(R"({"class_id":7,"no":3,"lesson_id":101})"));
+        c->changeCatalogSubItemJson(video(13, "", ""));
+        m_player->emitCompleted(true);
+        QVERIFY(c->showFinish());
+        c->restartLesson();
+        QVERIFY(!c->showFinish());
+        QCOMPARE(c->seekIndex(), 0);
+        QCOMPARE(m_player->lastCall(), QStringLiteral("jump(0)"));
     }
 
     void unchangedValuesDoNotNotify()

@@ -11,15 +11,19 @@ Item {
     objectName: "videoPage"
     property var routeId
     property var controller: null
-    // The view now shown and its key (see rebuild()).
+    // The view now shown, which kind it is, and its name (see rebuild()).
     property Item currentView: null
+    property int currentKind: -1
     property string currentKey: ""
-    readonly property bool videoShown: currentKey.indexOf("video_") === 0
+    readonly property bool videoShown: currentKind === LessonNavigation.VideoSurface
     readonly property Item lessonOutput: videoOutput
 
     Component.onCompleted: {
         Loading.show();
         controller = Registry.put("VideoPageController");
+        // The lesson is asked for after a fixed delay, with the arguments handed in here.
+        if (controller)
+            controller.setRouteArguments(Navigator.argumentsFor(routeId));
         rebuild();
     }
     Component.onDestruction: {
@@ -33,25 +37,26 @@ Item {
     }
 
     // Every view is a fresh instance: a new segment starts with fresh gesture and indicator state.
-    function componentFor(key) {
-        if (key.indexOf("answer_") === 0)
-            return questionView;
-        if (key.indexOf("exercise_") === 0)
-            return exerciseView;
-        if (key.indexOf("ppt_") === 0)
-            return slideView;
-        return videoView;
+    function componentFor(kind) {
+        switch (kind) {
+        case LessonNavigation.QuestionView: return questionView;
+        case LessonNavigation.ExerciseView: return exerciseView;
+        case LessonNavigation.SlideView: return slideView;
+        default: return videoView;
+        }
     }
 
     function rebuild() {
         if (!controller)
             return;
+        var kind = controller.contentView;
         var key = controller.contentViewKey(Date.now());
         // The outgoing view takes no part in the transition.
         if (currentView)
             currentView.destroy();
         var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
-        currentView = componentFor(key).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        currentView = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        currentKind = kind;
         currentKey = key;
         switchAnimation.target = currentView;
         switchAnimation.from = from;
@@ -60,10 +65,8 @@ Item {
 
     Connections {
         target: page.controller
-        // Several of these change in one step; the view is rebuilt once for the lot.
-        function onVideoStausChanged() { Qt.callLater(page.rebuild) }
-        function onIsPPTChanged() { Qt.callLater(page.rebuild) }
-        function onSeekIndexChanged() { Qt.callLater(page.rebuild) }
+        // One step can change the segment and the view together; the view is rebuilt once for the lot.
+        function onContentViewChanged() { Qt.callLater(page.rebuild) }
     }
 
     ParallelAnimation {
@@ -195,10 +198,7 @@ Item {
         message: "本节课已学完~"
         firstText: "重新学习"
         secondText: "返回"
-        onFirstClicked: {
-            page.controller.showFinish = false;
-            page.controller.previousVideo(true);
-        }
+        onFirstClicked: page.controller.restartLesson()
         onSecondClicked: Navigator.pop()
     }
 
@@ -206,7 +206,7 @@ Item {
     LessonMessageOverlay {
         objectName: "loadFailedOverlay"
         anchors.fill: parent
-        visible: page.controller ? page.controller.loadState === 2 : false
+        visible: page.controller ? page.controller.loadState === LessonContent.LoadFailed : false
         message: "课程加载失败，请检查网络后重试"
         firstText: "重新加载"
         secondText: "返回"

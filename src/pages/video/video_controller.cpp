@@ -1,41 +1,59 @@
 #include "pages/video/video_controller.h"
 
 #include "app/loading_overlay.h"
-#include "app/navigator.h"
-#include "platform/mpv_player.h"
-#include "platform/player.h"
-#include "utils/agent.h"
 #include "utils/config.h"
 
 #include <QDebug>
 #include <QQmlEngine>
 
-#include <algorithm>
-#include <stdexcept>
-
-namespace {
-// A record that does not have the shape the lesson needs; the message names the part.
-[[noreturn]] void malformed(const std::string &what)
-{
-    throw std::runtime_error(what);
-}
-} // namespace
-
 VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *parent)
-    : Controller(parent), m_playerFactory(std::move(playerFactory))
+    : Controller(parent),
+      m_content(new LessonContent(this)),
+      m_playback(new LessonPlayback(std::move(playerFactory), this)),
+      m_navigation(new LessonNavigation(*m_content, *m_playback, *this, this))
 {
-    if (!m_playerFactory)
-        m_playerFactory = [](QObject *owner) -> Player * { return new MpvPlayer(owner); };
-    connect(this, &VideoPageController::seekIndexChanged, this, &VideoPageController::currentSegmentChanged);
-    connect(this, &VideoPageController::segmentsChanged, this, &VideoPageController::currentSegmentChanged);
-    connect(this, &VideoPageController::positionChanged, this, &VideoPageController::playbackProgressChanged);
-    connect(this, &VideoPageController::durationChanged, this, &VideoPageController::playbackProgressChanged);
+    // A failed load takes the indicator away before the screen offers its way out.
+    connect(m_content, &LessonContent::loadStateChanged, this, [this] {
+        if (m_content->loadState() == LessonContent::LoadFailed)
+            LoadingOverlay::instance()->dismiss();
+    });
+    forwardMemberSignals();
 }
 
-double VideoPageController::playbackProgress() const
+void VideoPageController::forwardMemberSignals()
 {
-    const qint64 total = m_duration / 1000;
-    return total > 0 ? std::min(1.0, double(m_position / 1000) / double(total)) : 0.0;
+    using C = VideoPageController;
+    connect(m_content, &LessonContent::catalogListChanged, this, &C::catalogListChanged);
+    connect(m_content, &LessonContent::segmentsChanged, this, &C::segmentsChanged);
+    connect(m_content, &LessonContent::membersChanged, this, &C::membersChanged);
+    connect(m_content, &LessonContent::loadStateChanged, this, &C::loadStateChanged);
+
+    using N = LessonNavigation;
+    connect(m_navigation, &N::seekIndexChanged, this, &C::seekIndexChanged);
+    connect(m_navigation, &N::dirextChanged, this, &C::dirextChanged);
+    connect(m_navigation, &N::videoStausChanged, this, &C::videoStausChanged);
+    connect(m_navigation, &N::isPPTChanged, this, &C::isPPTChanged);
+    connect(m_navigation, &N::imageUrlChanged, this, &C::imageUrlChanged);
+    connect(m_navigation, &N::showFinishChanged, this, &C::showFinishChanged);
+    connect(m_navigation, &N::showLogoChanged, this, &C::showLogoChanged);
+    connect(m_navigation, &N::showTitleIconChanged, this, &C::showTitleIconChanged);
+    connect(m_navigation, &N::titleIconChanged, this, &C::titleIconChanged);
+    connect(m_navigation, &N::showTitleIconPptChanged, this, &C::showTitleIconPptChanged);
+    connect(m_navigation, &N::titleIconPptChanged, this, &C::titleIconPptChanged);
+    connect(m_navigation, &N::contentViewChanged, this, &C::contentViewChanged);
+    connect(m_navigation, &N::seekIndexChanged, this, &C::currentSegmentChanged);
+    connect(m_content, &LessonContent::segmentsChanged, this, &C::currentSegmentChanged);
+
+    using P = LessonPlayback;
+    connect(m_playback, &P::videoUrlsChanged, this, &C::videoUrlsChanged);
+    connect(m_playback, &P::sdVideoUrlsChanged, this, &C::sdVideoUrlsChanged);
+    connect(m_playback, &P::isHDChanged, this, &C::isHDChanged);
+    connect(m_playback, &P::speedChanged, this, &C::speedChanged);
+    connect(m_playback, &P::isPlayingChanged, this, &C::isPlayingChanged);
+    connect(m_playback, &P::showPlayButtonChanged, this, &C::showPlayButtonChanged);
+    connect(m_playback, &P::positionChanged, this, &C::positionChanged);
+    connect(m_playback, &P::durationChanged, this, &C::durationChanged);
+    connect(m_playback, &P::playbackProgressChanged, this, &C::playbackProgressChanged);
 }
 
 VideoPageController::~VideoPageController()
@@ -46,9 +64,6 @@ VideoPageController::~VideoPageController()
 
 void VideoPageController::onStart()
 {
-    const Route *top = Navigator::instance()->top();
-    if (top && top->nameOrEmpty() == QLatin1String("video") && top->arguments.is_object())
-        arguments = top->arguments;
     initData();
 }
 
@@ -57,15 +72,13 @@ void VideoPageController::onClose()
     if (m_closed)
         return;
     qDebug().noquote() << "VideoPageController onclose 被调用";
-    if (m_player) {
-        m_player->pause();
-        m_player->dispose();
-    }
+    m_playback->close();
+    m_content->close();
     m_closed = true;
     cancelQuestionTimer();
-    if (toolHideTimer)
-        Scheduler::instance()->cancel(toolHideTimer);
-    toolHideTimer = 0;
+    if (m_toolHideTimer)
+        Scheduler::instance()->cancel(m_toolHideTimer);
+    m_toolHideTimer = 0;
 }
 
 // ---- loading ----
@@ -73,42 +86,33 @@ void VideoPageController::onClose()
 void VideoPageController::initData()
 {
     getLessonList([this](const Json &) { onLessonLoaded(); });
-    addVideolistener();
+    m_playback->watchBuffering();
 }
 
 void VideoPageController::onLessonLoaded()
 {
     // A lesson without a single segment has nothing to show; the teacher is better served by the way out than by
     // a black screen under the loading indicator.
-    if (m_segments.empty()) {
-        setLoadState(LoadFailed);
+    if (segmentsJson().empty()) {
+        m_content->setLoadState(LoadFailed);
         return;
     }
     addVideoUrls();
     addSDVideoUrls();
-    setLoadState(Loaded);
+    m_content->setLoadState(Loaded);
     // A lesson that starts with an exercise or an activity is entered by that type; the player stays paused on
     // entry 0 and no buffering will dismiss the indicator.
-    if (segmentType(m_segments[0]) != QLatin1String("video")) {
-        enterSegment(false);
+    if (LessonContent::segmentType(segmentsJson()[0]) != QLatin1String("video")) {
+        m_navigation->enterSegment(false);
         LoadingOverlay::instance()->dismiss();
     }
 }
 
-void VideoPageController::setLoadState(int state)
-{
-    if (!assign(m_loadState, state))
-        return;
-    if (state == LoadFailed)
-        LoadingOverlay::instance()->dismiss();
-    emit loadStateChanged();
-}
-
 void VideoPageController::reload()
 {
-    if (m_closed || m_loadState != LoadFailed)
+    if (m_closed || loadState() != LoadFailed)
         return;
-    setLoadState(Loading);
+    m_content->setLoadState(Loading);
     LoadingOverlay::instance()->show();
     getLessonList([this](const Json &) { onLessonLoaded(); });
 }
@@ -117,228 +121,55 @@ bool VideoPageController::applyLessonReply(const Json &result)
 {
     const bool applied = applyLessonRecord(result, [this](const Json &) { onLessonLoaded(); });
     if (!applied)
-        setLoadState(LoadFailed);
+        m_content->setLoadState(LoadFailed);
     return applied;
 }
 
-void VideoPageController::getLessonList(Completion done)
-{
-    Scheduler::instance()->singleShot(500, this, [this, done = std::move(done)] {
-        try {
-            auto argument = [this](const char *key) { return arguments.contains(key) ? arguments[key] : Json(); };
-            const Json params{{"class_id", argument("class_id")}, {"no", argument("no")},
-                              {"lesson_id", argument("lesson_id")}};
-            agent().asyncCall(QStringLiteral("lesson"), params, this, [this, done](const Json &result) {
-                // The screen was left while the answer was on its way.
-                if (m_closed)
-                    return;
-                if (!applyLessonRecord(result, done))
-                    setLoadState(LoadFailed);
-            });
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "数据解析异常: " + QString::fromUtf8(e.what());
-            setLoadState(LoadFailed);
-        }
-    });
-}
-
-bool VideoPageController::applyLessonRecord(const Json &result, const Completion &done)
-{
-    if (result.is_object() && result.contains("errno"))
-        return false;
-    try {
-        if (!result.is_object())
-            malformed("lesson record is not a map");
-        if (result.contains("members") && !result["members"].is_null()) {
-            const Json &members = result["members"];
-            if (!members.is_array())
-                malformed("\"members\" is not a list");
-            Json filled = Json::array();
-            for (const Json &member : members) {
-                if (!member.is_object())
-                    malformed("a student is not a map");
-                Json student = member;
-                student["answerStaus"] = 0;
-                filled.push_back(std::move(student));
-            }
-            setMembers(filled);
-        }
-        m_catalogList = Json::array();
-        m_segments = Json::array();
-        emit catalogListChanged();
-        emit segmentsChanged();
-        if (!result.contains("list") || !result["list"].is_array())
-            malformed("\"list\" is missing or not a list");
-        const Json &sections = result["list"];
-        for (size_t i = 0; i < sections.size(); ++i) {
-            const Json &section = sections[i];
-            if (!section.is_object())
-                malformed("a section is not a map");
-            Json sectionCopy = section;
-            if (!section.contains("knowledges") || !section["knowledges"].is_array())
-                malformed("\"knowledges\" is missing or not a list");
-            Json knowledges = section["knowledges"];
-            for (size_t j = 0; j < knowledges.size(); ++j) {
-                if (!knowledges[j].is_object())
-                    malformed("a segment is not a map");
-                Json segment = knowledges[j];
-                segment["selected"] = i == 0 && j == 0;
-                knowledges[j] = segment;
-                m_segments.push_back(segment);
-                emit segmentsChanged();
-            }
-            sectionCopy["knowledges"] = std::move(knowledges);
-            m_catalogList.push_back(std::move(sectionCopy));
-        }
-        emit catalogListChanged();
-        if (done)
-            done(m_segments);
-        return true;
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "数据解析异常: " + QString::fromUtf8(e.what());
-        return false;
-    }
-}
-
-// ---- playlists and player ----
-
-Player *VideoPageController::player()
-{
-    if (m_closed)
-        return nullptr;
-    if (!m_player)
-        m_player = m_playerFactory(this);
-    return m_player;
-}
-
-void VideoPageController::withPlayer(const std::function<void(Player *)> &command)
-{
-    if (Player *p = player())
-        command(p);
-}
-
-void VideoPageController::playlistEntries(const QString &host, QStringList *into)
-{
-    into->clear();
-    const QString site = AppConfig::current().siteUrl;
-    for (const Json &segment : m_segments)
-        into->append(segmentType(segment) == QLatin1String("video") ? host + dataString(segment, "src") : site);
-}
+// ---- playlists ----
 
 void VideoPageController::addVideoUrls()
 {
-    playlistEntries(AppConfig::current().hdVideoHost, &m_videoUrls);
-    emit videoUrlsChanged();
-    if (m_seekIndex >= 0 && size_t(m_seekIndex) < m_segments.size())
-        applyDecorations(m_segments[size_t(m_seekIndex)]);
-    initVideo();
+    m_playback->setVideoUrls(LessonPlayback::playlistFor(AppConfig::current().hdVideoHost, segmentsJson()));
+    m_navigation->applyDecorations();
+    m_playback->open();
 }
 
 void VideoPageController::addSDVideoUrls()
 {
-    playlistEntries(AppConfig::current().sdVideoHost, &m_sdVideoUrls);
-    emit sdVideoUrlsChanged();
+    m_playback->setSdVideoUrls(LessonPlayback::playlistFor(AppConfig::current().sdVideoHost, segmentsJson()));
 }
 
-void VideoPageController::initVideo()
+// ---- tool ring, catalog panel, countdown panel ----
+
+void VideoPageController::showTool(bool visible)
 {
-    // A lesson without segments has nothing to open.
-    if (m_videoUrls.isEmpty())
-        return;
-    withPlayer([this](Player *p) { p->open(m_videoUrls, false); });
-    initVideoListener();
-    // The player reports changes only; a lesson opened paused has to show its play button from the start.
-    if (Player *p = player()) {
-        if (assign(m_isPlaying, p->isPlaying()))
-            emit isPlayingChanged();
-        setShowPlayButton(!m_isPlaying);
-    }
+    qDebug().noquote() << "showTool";
+    if (assign(m_toolVisible, visible))
+        emit toolVisibleChanged();
 }
 
-void VideoPageController::initVideoListener()
+void VideoPageController::showToolVideoList(bool visible)
 {
-    Player *p = player();
-    if (!p || m_listening)
-        return;
-    m_listening = true;
-    connect(p, &Player::playing, this, [this](bool playing) {
-        if (assign(m_isPlaying, playing))
-            emit isPlayingChanged();
-        setShowPlayButton(!playing);
-    });
-    connect(p, &Player::position, this, [this](qint64 ms) {
-        if (assign(m_position, ms))
-            emit positionChanged();
-    });
-    connect(p, &Player::completed, this, &VideoPageController::onCompleted);
-    connect(p, &Player::duration, this, [this](qint64 ms) {
-        if (ms != 0 && assign(m_duration, ms))
-            emit durationChanged();
+    if (assign(m_catalogVisible, visible))
+        emit catalogVisibleChanged();
+}
+
+void VideoPageController::closeToolCountDown(bool closeVideoList)
+{
+    qDebug().noquote() << "closeToolCountDown";
+    if (m_toolHideTimer)
+        Scheduler::instance()->cancel(m_toolHideTimer);
+    m_toolHideTimer = Scheduler::instance()->periodic(10000, this, [this, closeVideoList] {
+        showTool(false);
+        if (closeVideoList)
+            showToolVideoList(false);
     });
 }
 
-void VideoPageController::onCompleted(bool completed)
+void VideoPageController::openTimerSwitch()
 {
-    if (!completed || m_closed)
-        return;
-    if (m_seekIndex < m_videoUrls.size() - 1) {
-        Scheduler::instance()->singleShot(100, this, [this] {
-            if (!m_closed)
-                nextVideo();
-        });
-    } else {
-        setShowFinish(true);
-        withPlayer([](Player *p) { p->pause(); });
-    }
-}
-
-void VideoPageController::addVideolistener()
-{
-    Player *p = player();
-    if (!p)
-        return;
-    connect(p, &Player::buffering, this, [this](bool buffering) {
-        if (buffering) {
-            bufferingSeen = true;
-        } else if (bufferingSeen) {
-            Scheduler::instance()->singleShot(500, this, [] { LoadingOverlay::instance()->dismiss(); });
-        }
-    });
-}
-
-void VideoPageController::changeQuality()
-{
-    const qint64 remembered = m_position;
-    const QStringList entries = m_isHD ? m_sdVideoUrls : m_videoUrls;
-    m_isHD = !m_isHD;
-    emit isHDChanged();
-    const int index = m_seekIndex;
-    withPlayer([&](Player *p) {
-        p->open(entries, true);
-        p->jump(index);
-    });
-    Scheduler::instance()->singleShot(1200, this, [this, remembered] {
-        withPlayer([remembered](Player *p) { p->seek(remembered); });
-    });
-}
-
-void VideoPageController::changeVideoSpeed()
-{
-    double next = 1.0;
-    if (qFuzzyCompare(m_speed, 1.0))
-        next = 1.25;
-    else if (qFuzzyCompare(m_speed, 1.25))
-        next = 1.5;
-    else if (qFuzzyCompare(m_speed, 1.5))
-        next = 0.75;
-    if (assign(m_speed, next))
-        emit speedChanged();
-    withPlayer([next](Player *p) { p->setRate(next); });
-}
-
-void VideoPageController::playOrPause()
-{
-    withPlayer([](Player *p) { p->playOrPause(); });
+    if (!m_timerVisible)
+        setTimerVisible(true);
 }
 
 // ---- question activity ----
@@ -353,7 +184,7 @@ void VideoPageController::prepareQuestionActivity(const Json &data)
     if (data.is_array())
         list = data;
     const size_t q = list.size();
-    const size_t m = m_members.size();
+    const size_t m = membersJson().size();
     if (q > 0 && q < m) {
         Json fitted = Json::array();
         while (fitted.size() < m)
@@ -374,71 +205,114 @@ void VideoPageController::prepareQuestionActivity(const Json &data)
     setCountdown(limit);
 }
 
-// ---- lists ----
-
-QVariantList VideoPageController::catalogList() const
+void VideoPageController::setQuestionTimer(Scheduler::TimerId timer)
 {
-    return jsonToVariant(m_catalogList).toList();
+    cancelQuestionTimer();
+    m_questionTimer = timer;
 }
 
-QVariantList VideoPageController::segments() const
+void VideoPageController::cancelQuestionTimer()
 {
-    return jsonToVariant(m_segments).toList();
-}
-
-QVariantList VideoPageController::members() const
-{
-    return jsonToVariant(m_members).toList();
-}
-
-QVariantList VideoPageController::questionList() const
-{
-    return jsonToVariant(m_questionList).toList();
-}
-
-QVariantList VideoPageController::awswerList() const
-{
-    return jsonToVariant(m_awswerList).toList();
-}
-
-void VideoPageController::setMembers(const Json &members)
-{
-    m_members = members.is_array() ? members : Json::array();
-    emit membersChanged();
+    if (m_questionTimer && Scheduler::instance()->isActive(m_questionTimer))
+        Scheduler::instance()->cancel(m_questionTimer);
+    m_questionTimer = 0;
 }
 
 void VideoPageController::setQuestionList(const Json &list)
 {
     m_questionList = list.is_array() ? list : Json::array();
+    m_questionListVariant.invalidate();
     emit questionListChanged();
 }
 
 void VideoPageController::setAwswerList(const Json &list)
 {
     m_awswerList = list.is_array() ? list : Json::array();
+    m_awswerListVariant.invalidate();
     emit awswerListChanged();
 }
 
-VideoPageController::Json VideoPageController::variantJson(const QVariantMap &map)
+// ---- SegmentEffects ----
+
+void VideoPageController::leaveSegment()
 {
-    return variantToJson(QVariant(map));
+    cancelQuestionTimer();
+    m_drawingController->clear();
 }
 
-QString VideoPageController::dataString(const Json &segment, const char *key)
+void VideoPageController::openExerciseTimer(int seconds)
 {
-    if (!segment.is_object() || !segment.contains("data") || !segment["data"].is_object())
-        return {};
-    const Json &data = segment["data"];
-    if (!data.contains(key) || !data[key].is_string())
-        return {};
-    return QString::fromStdString(data[key].get<std::string>());
+    setTimerVisible(true);
+    setTimerClosable(false);
+    setCountdownSeconds(seconds);
 }
 
-QString VideoPageController::segmentType(const Json &segment)
+void VideoPageController::hideTools(bool ring, bool catalog)
 {
-    if (!segment.is_object() || !segment.contains("type") || !segment["type"].is_string())
-        return {};
-    return QString::fromStdString(segment["type"].get<std::string>());
+    if (ring)
+        showTool(false);
+    if (catalog)
+        showToolVideoList(false);
+}
+
+void VideoPageController::enterActivity(const Json &data)
+{
+    setMemberIndex(0);
+    setQuestionIndex(0);
+    prepareQuestionActivity(data);
+}
+
+// ---- LessonGestureTarget ----
+
+bool VideoPageController::gestureStep(int direction)
+{
+    return !m_closed && SegmentStepRule::swipe(*m_navigation, direction);
+}
+
+bool VideoPageController::gestureShowsVideo() const
+{
+    return videoStaus() == LessonNavigation::VideoOrSlide && !isPPT();
+}
+
+void VideoPageController::gestureSetShowPlayButton(bool show)
+{
+    if (!m_closed)
+        setShowPlayButton(show);
+}
+
+void VideoPageController::gestureHideTools()
+{
+    if (!m_closed)
+        hideTools(true, true);
+}
+
+void VideoPageController::gestureOpenTimer(int seconds, bool closable)
+{
+    if (m_closed)
+        return;
+    setCountdownSeconds(seconds);
+    setTimerClosable(closable);
+    openTimerSwitch();
+    // Paused once more after the panel has opened, so that nothing its opening set off leaves the lesson playing.
+    gesturePause();
+}
+
+void VideoPageController::gestureShowRing(QPointF at)
+{
+    if (m_closed)
+        return;
+    setToolPosition(at);
+    closeToolCountDown(true);
+    showTool(true);
+}
+
+void VideoPageController::gestureShowCatalog(QPointF topLeft)
+{
+    if (m_closed)
+        return;
+    setCatalogPosition(topLeft);
+    showTool(false);
+    showToolVideoList(true);
 }
 
 void registerVideoTypes()
@@ -446,4 +320,8 @@ void registerVideoTypes()
     InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
+    qmlRegisterUncreatableType<LessonNavigation>("Quorin", 1, 0, "LessonNavigation",
+                                                 QStringLiteral("owned by VideoPageController"));
+    qmlRegisterUncreatableType<LessonContent>("Quorin", 1, 0, "LessonContent",
+                                              QStringLiteral("owned by VideoPageController"));
 }

@@ -3,6 +3,10 @@
 #include "app/instance_registry.h"
 #include "pages/video/drawing_board.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/json_list_cache.h"
+#include "pages/video/lesson_content.h"
+#include "pages/video/lesson_navigation.h"
+#include "pages/video/lesson_playback.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
@@ -14,23 +18,44 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <memory>
 
-// The one state holder of an open lesson: the lesson record turned into the catalog and the flat segment list,
-// the current segment and view, the two playlists and the player, the tool ring / catalog / timer panels and the
-// question activity. Every view of the lesson screen finds it in the instance registry.
-class VideoPageController : public Controller, public LessonGestureTarget
+
+// The state holder of an open lesson, as every view of the lesson screen finds it in the instance registry: the
+// observable fields the views read, under their established names, and the operations they call. The work is done
+// by the members it owns:
+//   LessonContent     the route arguments, the "lesson" call and the record (catalog, segments, students);
+//   LessonPlayback    the two playlists and the player;
+//   LessonNavigation  the current segment and view, steps, slide mode and the step rule.
+// What is still kept here is the state of the panels and the question activity: the tool ring and catalog panel,
+// the countdown panel and the quiz. Each of these becomes a member class of its own when its feature lands; the
+// navigation reaches them only through SegmentEffects, which this class answers.
+class VideoPageController : public Controller, public LessonGestureTarget, private SegmentEffects
 {
     Q_OBJECT
     Q_INTERFACES(LessonGestureTarget)
+    // The record.
     Q_PROPERTY(QVariantList catalogList READ catalogList NOTIFY catalogListChanged)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY segmentsChanged)
     Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
+    Q_PROPERTY(LessonContent::LoadState loadState READ loadState NOTIFY loadStateChanged)
+    // Navigation.
     Q_PROPERTY(int seekIndex READ seekIndex WRITE setSeekIndex NOTIFY seekIndexChanged)
     Q_PROPERTY(int dirext READ dirext WRITE setDirext NOTIFY dirextChanged)
-    Q_PROPERTY(int videoStaus READ videoStaus WRITE setVideoStaus NOTIFY videoStausChanged)
+    Q_PROPERTY(LessonNavigation::VideoStaus videoStaus READ videoStaus NOTIFY videoStausChanged)
     Q_PROPERTY(bool isPPT READ isPPT WRITE setIsPPT NOTIFY isPPTChanged)
     Q_PROPERTY(QString imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)
+    Q_PROPERTY(bool showFinish READ showFinish WRITE setShowFinish NOTIFY showFinishChanged)
+    Q_PROPERTY(bool showLogo READ showLogo NOTIFY showLogoChanged)
+    Q_PROPERTY(bool showTitleIcon READ showTitleIcon NOTIFY showTitleIconChanged)
+    Q_PROPERTY(QString titleIcon READ titleIcon NOTIFY titleIconChanged)
+    Q_PROPERTY(bool showTitleIconPpt READ showTitleIconPpt NOTIFY showTitleIconPptChanged)
+    Q_PROPERTY(QString titleIconPpt READ titleIconPpt NOTIFY titleIconPptChanged)
+    // The "name" of the segment now shown.
+    Q_PROPERTY(QString currentSegmentName READ currentSegmentName NOTIFY currentSegmentChanged)
+    // The view the screen shows for the current state, and a serial whose every rise asks for a fresh view.
+    Q_PROPERTY(LessonNavigation::ContentView contentView READ contentView NOTIFY contentViewChanged)
+    Q_PROPERTY(int contentSerial READ contentSerial NOTIFY contentViewChanged)
+    // Playback.
     Q_PROPERTY(QStringList videoUrls READ videoUrls NOTIFY videoUrlsChanged)
     Q_PROPERTY(QStringList sdVideoUrls READ sdVideoUrls NOTIFY sdVideoUrlsChanged)
     Q_PROPERTY(bool isHD READ isHD NOTIFY isHDChanged)
@@ -39,20 +64,19 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(bool showPlayButton READ showPlayButton WRITE setShowPlayButton NOTIFY showPlayButtonChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(bool showFinish READ showFinish WRITE setShowFinish NOTIFY showFinishChanged)
-    Q_PROPERTY(bool showLogo READ showLogo NOTIFY showLogoChanged)
-    Q_PROPERTY(bool showTitleIcon READ showTitleIcon NOTIFY showTitleIconChanged)
-    Q_PROPERTY(QString titleIcon READ titleIcon NOTIFY titleIconChanged)
-    Q_PROPERTY(bool showTitleIconPpt READ showTitleIconPpt NOTIFY showTitleIconPptChanged)
-    Q_PROPERTY(QString titleIconPpt READ titleIconPpt NOTIFY titleIconPptChanged)
-    Q_PROPERTY(bool timerVisible READ timerVisible WRITE setTimerVisible NOTIFY timerVisibleChanged)
-    Q_PROPERTY(bool timerClosable READ timerClosable WRITE setTimerClosable NOTIFY timerClosableChanged)
-    Q_PROPERTY(int countdownSeconds READ countdownSeconds WRITE setCountdownSeconds NOTIFY countdownSecondsChanged)
+    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
+    Q_PROPERTY(Player *player READ player CONSTANT)
+    // Tool ring, catalog panel and drawing board.
     Q_PROPERTY(bool toolVisible READ toolVisible WRITE showTool NOTIFY toolVisibleChanged)
     Q_PROPERTY(QPointF toolPosition READ toolPosition WRITE setToolPosition NOTIFY toolPositionChanged)
     Q_PROPERTY(bool catalogVisible READ catalogVisible WRITE showToolVideoList NOTIFY catalogVisibleChanged)
     Q_PROPERTY(QPointF catalogPosition READ catalogPosition WRITE setCatalogPosition NOTIFY catalogPositionChanged)
     Q_PROPERTY(int drawMode READ drawMode WRITE setDrawMode NOTIFY drawModeChanged)
+    // Countdown panel.
+    Q_PROPERTY(bool timerVisible READ timerVisible WRITE setTimerVisible NOTIFY timerVisibleChanged)
+    Q_PROPERTY(bool timerClosable READ timerClosable WRITE setTimerClosable NOTIFY timerClosableChanged)
+    Q_PROPERTY(int countdownSeconds READ countdownSeconds WRITE setCountdownSeconds NOTIFY countdownSecondsChanged)
+    // Question activity.
     Q_PROPERTY(int memberIndex READ memberIndex WRITE setMemberIndex NOTIFY memberIndexChanged)
     Q_PROPERTY(QVariantList questionList READ questionList NOTIFY questionListChanged)
     Q_PROPERTY(int questionIndex READ questionIndex WRITE setQuestionIndex NOTIFY questionIndexChanged)
@@ -62,131 +86,135 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(int answerElapsed READ answerElapsed WRITE setAnswerElapsed NOTIFY answerElapsedChanged)
     Q_PROPERTY(QVariantList awswerList READ awswerList NOTIFY awswerListChanged)
     Q_PROPERTY(bool showAnswerResult READ showAnswerResult WRITE setShowAnswerResult NOTIFY showAnswerResultChanged)
-    Q_PROPERTY(Player *player READ player CONSTANT)
-    // 0 while the lesson loads, 1 once it is shown, 2 when it could not be loaded (the screen then offers to load
-    // it again or to go back).
-    Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
-    // The "name" of the segment now shown.
-    Q_PROPERTY(QString currentSegmentName READ gestureSegmentName NOTIFY currentSegmentChanged)
-    // Played share of the entry in whole seconds (position ÷ duration), 0 while the duration is 0.
-    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
 
 public:
     using Json = nlohmann::ordered_json;
-    using PlayerFactory = std::function<Player *(QObject *parent)>;
-    using Completion = std::function<void(const Json &segments)>;
+    using PlayerFactory = LessonPlayback::PlayerFactory;
+    using Completion = LessonContent::Completion;
+    using LoadState = LessonContent::LoadState;
+    static constexpr LoadState Loading = LessonContent::Loading;
+    static constexpr LoadState Loaded = LessonContent::Loaded;
+    static constexpr LoadState LoadFailed = LessonContent::LoadFailed;
 
     // An empty factory plays through libmpv; tests hand in one that makes a fake player.
     explicit VideoPageController(PlayerFactory playerFactory = {}, QObject *parent = nullptr);
     ~VideoPageController() override;
 
-    // Route arguments of the lesson ("class_id", "no", "lesson_id"), passed on to the service unchanged.
-    Json arguments = Json::object();
+    LessonContent *content() const { return m_content; }
+    LessonPlayback *playback() const { return m_playback; }
+    LessonNavigation *navigation() const { return m_navigation; }
 
+    // The start step begins the load; the screen hands in its route's arguments right after registering the
+    // controller (they are read when the delayed call is made).
     void onStart() override;
     void onClose() override;
+    Q_INVOKABLE void setRouteArguments(const QVariantMap &arguments) { setRouteArgumentsJson(variantMapToJson(arguments)); }
+    void setRouteArgumentsJson(const Json &arguments) { m_content->setRouteArguments(arguments); }
+    const Json &routeArguments() const { return m_content->routeArguments(); }
 
     // Loading.
     void initData();
-    void getLessonList(Completion done);
-    // What getLessonList does with the "lesson" answer; true when the record was processed completely (then
-    // `done` has run).
-    bool applyLessonRecord(const Json &result, const Completion &done);
+    void getLessonList(Completion done) { m_content->load(std::move(done)); }
+    bool applyLessonRecord(const Json &result, const Completion &done) { return m_content->applyRecord(result, done); }
     // The "lesson" answer with initData's completion step (the playlists and the player).
     bool applyLessonReply(const Json &result);
     void onLessonLoaded();
     // Asks the service for the lesson once more after a failed load.
     Q_INVOKABLE void reload();
-    enum LoadState { Loading = 0, Loaded = 1, LoadFailed = 2 };
-    int loadState() const { return m_loadState; }
+    LoadState loadState() const { return m_content->loadState(); }
 
     // Playlists and player.
     Q_INVOKABLE void addVideoUrls();
     Q_INVOKABLE void addSDVideoUrls();
-    void initVideo();
-    void initVideoListener();
-    void addVideolistener();
-    Q_INVOKABLE void changeQuality();
-    Q_INVOKABLE void changeVideoSpeed();
-    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void changeQuality() { m_playback->changeQuality(seekIndex()); }
+    Q_INVOKABLE void changeVideoSpeed() { m_playback->changeVideoSpeed(); }
+    Q_INVOKABLE void playOrPause() { m_playback->playOrPause(); }
     // The player, created on first use; null once the lesson has closed.
-    Player *player();
+    Player *player() { return m_playback->player(); }
     bool isClosed() const { return m_closed; }
 
     // Segment navigation.
-    Q_INVOKABLE void nextVideo();
-    Q_INVOKABLE void previousVideo(bool backFirst = false);
-    Q_INVOKABLE void changeCatalogSubItem(const QVariantMap &item) { changeCatalogSubItemJson(variantJson(item)); }
-    void changeCatalogSubItemJson(const Json &item);
-    Q_INVOKABLE void videoAssociationCatalog(const QVariantMap &segment) { associateCatalog(variantJson(segment)); }
-    void associateCatalog(const Json &segment);
-    Q_INVOKABLE void changeToImage();
-    Q_INVOKABLE void changeToVideo();
+    Q_INVOKABLE void nextVideo() { m_navigation->nextVideo(); }
+    Q_INVOKABLE void previousVideo(bool backFirst = false) { m_navigation->previousVideo(backFirst); }
+    // The lesson-finished overlay's "重新学习": the overlay goes and the lesson starts again at segment 0.
+    Q_INVOKABLE void restartLesson() { m_navigation->restartLesson(); }
+    Q_INVOKABLE void changeCatalogSubItem(const QVariantMap &item) { changeCatalogSubItemJson(variantMapToJson(item)); }
+    void changeCatalogSubItemJson(const Json &item) { m_navigation->changeCatalogSubItem(item); }
+    Q_INVOKABLE void videoAssociationCatalog(const QVariantMap &segment) { associateCatalog(variantMapToJson(segment)); }
+    void associateCatalog(const Json &segment) { m_content->selectInCatalog(segment); }
+    Q_INVOKABLE void changeToImage() { m_navigation->changeToImage(); }
+    Q_INVOKABLE void changeToVideo() { m_navigation->changeToVideo(); }
+
+    // The step rule for the views: whether a step exists (slide mode counts the lecture segment it would skip), and
+    // a step that shows the new segment's name, or `noneMessage` (when not empty, compact) when there is no next one.
+    Q_INVOKABLE bool hasNextSegment() const { return m_navigation->hasNextSegment(); }
+    Q_INVOKABLE bool hasPreviousSegment() const { return m_navigation->hasPreviousSegment(); }
+    Q_INVOKABLE bool stepNext(const QString &noneMessage) { return m_navigation->step(1, StepNotice{noneMessage}); }
+    Q_INVOKABLE bool stepPrevious() { return m_navigation->step(-1, StepNotice{}); }
+    Q_INVOKABLE bool isLectureSegment(int index) const { return m_content->isLectureSegment(index); }
+    Q_INVOKABLE QVariantMap currentSegment() const { return jsonToVariantMap(currentSegmentJson()); }
+    const Json &currentSegmentJson() const { return m_navigation->currentSegment(); }
+    QString currentSegmentName() const { return m_navigation->currentSegmentName(); }
+    LessonNavigation::ContentView contentView() const { return m_navigation->contentView(); }
+    int contentSerial() const { return m_navigation->contentSerial(); }
+    // A name for the view now due (its objectName), unique per rebuild time.
+    Q_INVOKABLE QString contentViewKey(qint64 nowMs) const { return m_navigation->contentViewKey(nowMs); }
+
+    // Tool ring and catalog panel (the tool ring's own state class takes these over when it lands).
     Q_INVOKABLE void showTool(bool visible);
     Q_INVOKABLE void showToolVideoList(bool visible);
+    // (Re)starts the periodic auto-hide of the ring (and, with `closeVideoList`, of the catalog panel).
     Q_INVOKABLE void closeToolCountDown(bool closeVideoList = true);
-    Q_INVOKABLE void openTimerSwitch();
-
-    // The step rules the views share: whether a step exists (slide mode counts the lecture segment it would skip),
-    // and a step that shows the new segment's name, or `noneMessage` (when not empty) when there is no next one.
-    Q_INVOKABLE bool hasNextSegment() const;
-    Q_INVOKABLE bool hasPreviousSegment() const;
-    Q_INVOKABLE bool stepNext(const QString &noneMessage);
-    Q_INVOKABLE bool stepPrevious();
-    Q_INVOKABLE bool isLectureSegment(int index) const;
-    Q_INVOKABLE QVariantMap currentSegment() const;
-    // The key of the view the lesson screen shows now: "answer_", "exercise_", "ppt_" or "video_" + seekIndex + "_",
-    // followed by `nowMs`, so that every rebuild makes a fresh view.
-    Q_INVOKABLE QString contentViewKey(qint64 nowMs) const;
-    double playbackProgress() const;
-    const Json &currentSegmentJson() const;
-
-    // Question activity: fills `questionList` from an activity segment's "data", one question per student.
-    void prepareQuestionActivity(const Json &data);
-
     // Drawing board of the tool overlay (not owned); null puts back the empty one.
     void setDrawingController(DrawingBoard *board) { m_drawingController = board ? board : &m_emptyBoard; }
     DrawingBoard *drawingController() const { return m_drawingController; }
 
-    // Timers the question screen starts; every segment change and the close step cancel them.
-    Scheduler::TimerId questionTimer = 0;
-    Scheduler::TimerId toolHideTimer = 0;
-    int imageModeIndex = 0;
-    bool bufferingSeen = false;
+    // Countdown panel (the countdown's own class takes these over when it lands).
+    Q_INVOKABLE void openTimerSwitch();
 
-    const Json &catalogJson() const { return m_catalogList; }
-    const Json &segmentsJson() const { return m_segments; }
-    const Json &membersJson() const { return m_members; }
+    // Question activity (the quiz session takes these over when it lands): fills `questionList` from an activity
+    // segment's "data", one question per student.
+    void prepareQuestionActivity(const Json &data);
+    // The question screen's countdown timer; every segment change and the close step cancel it.
+    void setQuestionTimer(Scheduler::TimerId timer);
+    void cancelQuestionTimer();
+
+    // Observable fields.
+    const Json &catalogJson() const { return m_content->catalogJson(); }
+    const Json &segmentsJson() const { return m_content->segmentsJson(); }
+    const Json &membersJson() const { return m_content->membersJson(); }
     const Json &questionListJson() const { return m_questionList; }
     const Json &awswerListJson() const { return m_awswerList; }
-    QVariantList catalogList() const;
-    QVariantList segments() const;
-    QVariantList members() const;
-    QVariantList questionList() const;
-    QVariantList awswerList() const;
-    void setMembers(const Json &members);
+    QVariantList catalogList() const { return m_content->catalogList(); }
+    QVariantList segments() const { return m_content->segments(); }
+    QVariantList members() const { return m_content->members(); }
+    QVariantList questionList() const { return m_questionListVariant.get(m_questionList); }
+    QVariantList awswerList() const { return m_awswerListVariant.get(m_awswerList); }
+    void setMembers(const Json &members) { m_content->setMembers(members); }
     void setQuestionList(const Json &list);
     void setAwswerList(const Json &list);
 
-    int seekIndex() const { return m_seekIndex; }
-    int dirext() const { return m_dirext; }
-    int videoStaus() const { return m_videoStaus; }
-    bool isPPT() const { return m_isPPT; }
-    QString imageUrl() const { return m_imageUrl; }
-    QStringList videoUrls() const { return m_videoUrls; }
-    QStringList sdVideoUrls() const { return m_sdVideoUrls; }
-    bool isHD() const { return m_isHD; }
-    double speed() const { return m_speed; }
-    bool isPlaying() const { return m_isPlaying; }
-    bool showPlayButton() const { return m_showPlayButton; }
-    qint64 position() const { return m_position; }
-    qint64 duration() const { return m_duration; }
-    bool showFinish() const { return m_showFinish; }
-    bool showLogo() const { return m_showLogo; }
-    bool showTitleIcon() const { return m_showTitleIcon; }
-    QString titleIcon() const { return m_titleIcon; }
-    bool showTitleIconPpt() const { return m_showTitleIconPpt; }
-    QString titleIconPpt() const { return m_titleIconPpt; }
+    int seekIndex() const { return m_navigation->seekIndex(); }
+    int dirext() const { return m_navigation->dirext(); }
+    LessonNavigation::VideoStaus videoStaus() const { return m_navigation->videoStaus(); }
+    bool isPPT() const { return m_navigation->isPPT(); }
+    QString imageUrl() const { return m_navigation->imageUrl(); }
+    int imageModeIndex() const { return m_navigation->imageModeIndex(); }
+    bool showFinish() const { return m_navigation->showFinish(); }
+    bool showLogo() const { return m_navigation->showLogo(); }
+    bool showTitleIcon() const { return m_navigation->showTitleIcon(); }
+    QString titleIcon() const { return m_navigation->titleIcon(); }
+    bool showTitleIconPpt() const { return m_navigation->showTitleIconPpt(); }
+    QString titleIconPpt() const { return m_navigation->titleIconPpt(); }
+    QStringList videoUrls() const { return m_playback->videoUrls(); }
+    QStringList sdVideoUrls() const { return m_playback->sdVideoUrls(); }
+    bool isHD() const { return m_playback->isHD(); }
+    double speed() const { return m_playback->speed(); }
+    bool isPlaying() const { return m_playback->isPlaying(); }
+    bool showPlayButton() const { return m_playback->showPlayButton(); }
+    qint64 position() const { return m_playback->position(); }
+    qint64 duration() const { return m_playback->duration(); }
+    double playbackProgress() const { return m_playback->playbackProgress(); }
     bool timerVisible() const { return m_timerVisible; }
     bool timerClosable() const { return m_timerClosable; }
     int countdownSeconds() const { return m_countdownSeconds; }
@@ -203,13 +231,15 @@ public:
     int answerElapsed() const { return m_answerElapsed; }
     bool showAnswerResult() const { return m_showAnswerResult; }
 
-    void setSeekIndex(int v) { if (assign(m_seekIndex, v)) emit seekIndexChanged(); }
-    void setDirext(int v) { if (assign(m_dirext, v)) emit dirextChanged(); }
-    void setVideoStaus(int v) { if (assign(m_videoStaus, v)) emit videoStausChanged(); }
-    void setIsPPT(bool v) { if (assign(m_isPPT, v)) emit isPPTChanged(); }
-    void setImageUrl(const QString &v) { if (assign(m_imageUrl, v)) emit imageUrlChanged(); }
-    void setShowPlayButton(bool v) { if (assign(m_showPlayButton, v)) emit showPlayButtonChanged(); }
-    void setShowFinish(bool v) { if (assign(m_showFinish, v)) emit showFinishChanged(); }
+    void setSeekIndex(int v) { m_navigation->setSeekIndex(v); }
+    void setDirext(int v) { m_navigation->setDirext(v); }
+    void setVideoStaus(LessonNavigation::VideoStaus v) { m_navigation->setVideoStaus(v); }
+    // The service's number (0, 1 or 3).
+    void setVideoStaus(int v) { setVideoStaus(LessonNavigation::VideoStaus(v)); }
+    void setIsPPT(bool v) { m_navigation->setIsPPT(v); }
+    void setImageUrl(const QString &v) { m_navigation->setImageUrl(v); }
+    void setShowFinish(bool v) { m_navigation->setShowFinish(v); }
+    void setShowPlayButton(bool v) { m_playback->setShowPlayButton(v); }
     void setTimerVisible(bool v) { if (assign(m_timerVisible, v)) emit timerVisibleChanged(); }
     void setTimerClosable(bool v) { if (assign(m_timerClosable, v)) emit timerClosableChanged(); }
     void setCountdownSeconds(int v) { if (assign(m_countdownSeconds, v)) emit countdownSecondsChanged(); }
@@ -223,33 +253,40 @@ public:
     void setCountdown(int v) { if (assign(m_countdown, v)) emit countdownChanged(); }
     void setAnswerElapsed(int v) { if (assign(m_answerElapsed, v)) emit answerElapsedChanged(); }
     void setShowAnswerResult(bool v) { if (assign(m_showAnswerResult, v)) emit showAnswerResultChanged(); }
-    void cancelQuestionTimer();
 
-    // LessonGestureTarget
-    int gestureSegmentIndex() const override { return m_seekIndex; }
-    int gestureSegmentCount() const override { return int(m_videoUrls.size()); }
-    QString gestureSegmentName() const override;
-    void gestureNextSegment() override { nextVideo(); }
-    void gesturePreviousSegment() override { previousVideo(); }
-    bool gestureIsPlaying() const override;
-    void gesturePlay() override;
-    void gesturePause() override;
-    qint64 gesturePositionMs() const override;
-    qint64 gestureDurationMs() const override;
-    void gestureSeekMs(qint64 positionMs) override;
-    void gestureSetShowPlayButton(bool show) override { setShowPlayButton(show); }
+    // LessonGestureTarget; once the lesson has closed, gestures change nothing.
+    bool gestureStep(int direction) override;
+    bool gestureIsPlaying() const override { return m_playback->playerIsPlaying(); }
+    void gesturePlay() override { m_playback->play(); }
+    void gesturePause() override { m_playback->pause(); }
+    qint64 gesturePositionMs() const override { return m_playback->playerPositionMs(); }
+    qint64 gestureDurationMs() const override { return m_playback->playerDurationMs(); }
+    void gestureSeekMs(qint64 positionMs) override { m_playback->seek(positionMs); }
+    bool gestureShowsVideo() const override;
+    void gestureSetShowPlayButton(bool show) override;
     void gestureHideTools() override;
     void gestureOpenTimer(int seconds, bool closable) override;
+    void gestureShowRing(QPointF at) override;
+    void gestureShowCatalog(QPointF topLeft) override;
 
 signals:
     void catalogListChanged();
     void segmentsChanged();
     void membersChanged();
+    void loadStateChanged();
     void seekIndexChanged();
     void dirextChanged();
     void videoStausChanged();
     void isPPTChanged();
     void imageUrlChanged();
+    void showFinishChanged();
+    void showLogoChanged();
+    void showTitleIconChanged();
+    void titleIconChanged();
+    void showTitleIconPptChanged();
+    void titleIconPptChanged();
+    void currentSegmentChanged();
+    void contentViewChanged();
     void videoUrlsChanged();
     void sdVideoUrlsChanged();
     void isHDChanged();
@@ -258,20 +295,15 @@ signals:
     void showPlayButtonChanged();
     void positionChanged();
     void durationChanged();
-    void showFinishChanged();
-    void showLogoChanged();
-    void showTitleIconChanged();
-    void titleIconChanged();
-    void showTitleIconPptChanged();
-    void titleIconPptChanged();
-    void timerVisibleChanged();
-    void timerClosableChanged();
-    void countdownSecondsChanged();
+    void playbackProgressChanged();
     void toolVisibleChanged();
     void toolPositionChanged();
     void catalogVisibleChanged();
     void catalogPositionChanged();
     void drawModeChanged();
+    void timerVisibleChanged();
+    void timerClosableChanged();
+    void countdownSecondsChanged();
     void memberIndexChanged();
     void questionListChanged();
     void questionIndexChanged();
@@ -281,9 +313,6 @@ signals:
     void answerElapsedChanged();
     void awswerListChanged();
     void showAnswerResultChanged();
-    void loadStateChanged();
-    void currentSegmentChanged();
-    void playbackProgressChanged();
 
 private:
     template<typename T>
@@ -294,57 +323,42 @@ private:
         field = value;
         return true;
     }
-    static Json variantJson(const QVariantMap &map);
-    static QString dataString(const Json &segment, const char *key);
-    static QString segmentType(const Json &segment);
+    void forwardMemberSignals();
 
-    // Player commands that are dropped once the lesson has closed.
-    void withPlayer(const std::function<void(Player *)> &command);
-    void playlistEntries(const QString &host, QStringList *into);
-    void applyDecorations(const Json &segment);
-    void enterSegment(bool fromCatalog);
-    void onCompleted(bool completed);
-    void setLoadState(int state);
+    // SegmentEffects
+    void leaveSegment() override;
+    void closeAnswerResult() override { setShowAnswerResult(false); }
+    void hideTimerPanel() override { setTimerVisible(false); }
+    void openExerciseTimer(int seconds) override;
+    void hideTools(bool ring, bool catalog) override;
+    void enterActivity(const Json &data) override;
 
-    PlayerFactory m_playerFactory;
-    Player *m_player = nullptr;
+    LessonContent *m_content;
+    LessonPlayback *m_playback;
+    LessonNavigation *m_navigation;
     bool m_closed = false;
-    bool m_listening = false;
-    EmptyDrawingBoard m_emptyBoard;
-    DrawingBoard *m_drawingController = &m_emptyBoard;
 
-    Json m_catalogList = Json::array();
-    Json m_segments = Json::array();
-    Json m_members = Json::array();
-    Json m_questionList = Json::array();
-    Json m_awswerList = Json::array();
-    int m_seekIndex = 0;
-    int m_dirext = 0;
-    int m_videoStaus = 0;
-    bool m_isPPT = false;
-    QString m_imageUrl;
-    QStringList m_videoUrls;
-    QStringList m_sdVideoUrls;
-    bool m_isHD = true;
-    double m_speed = 1.0;
-    bool m_isPlaying = true;
-    bool m_showPlayButton = false;
-    qint64 m_position = 0;
-    qint64 m_duration = 0;
-    bool m_showFinish = false;
-    bool m_showLogo = false;
-    bool m_showTitleIcon = false;
-    QString m_titleIcon;
-    bool m_showTitleIconPpt = false;
-    QString m_titleIconPpt;
-    bool m_timerVisible = false;
-    bool m_timerClosable = false;
-    int m_countdownSeconds = 0;
+    // Tool ring and catalog panel.
     bool m_toolVisible = false;
     QPointF m_toolPosition;
     bool m_catalogVisible = false;
     QPointF m_catalogPosition;
+    Scheduler::TimerId m_toolHideTimer = 0;
     int m_drawMode = 0;
+    EmptyDrawingBoard m_emptyBoard;
+    DrawingBoard *m_drawingController = &m_emptyBoard;
+
+    // Countdown panel.
+    bool m_timerVisible = false;
+    bool m_timerClosable = false;
+    int m_countdownSeconds = 0;
+
+    // Question activity.
+    Json m_questionList = Json::array();
+    Json m_awswerList = Json::array();
+    JsonListCache m_questionListVariant;
+    JsonListCache m_awswerListVariant;
+    Scheduler::TimerId m_questionTimer = 0;
     int m_memberIndex = 0;
     int m_questionIndex = 0;
     int m_questionCount = 10;
@@ -352,8 +366,7 @@ private:
     int m_countdown = 10;
     int m_answerElapsed = 0;
     bool m_showAnswerResult = false;
-    int m_loadState = Loading;
 };
 
-// The lesson controller's factory for the registry and its QML type.
+// The lesson controller's factory for the registry and its QML types (with the enums of its members).
 void registerVideoTypes();

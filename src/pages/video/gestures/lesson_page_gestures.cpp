@@ -1,9 +1,9 @@
 #include "pages/video/gestures/lesson_page_gestures.h"
 
 #include "app/design_scale.h"
+#include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/gestures/lesson_tap_rules.h"
 #include "pages/video/gestures/video_surface_gestures.h"
-#include "pages/video/video_controller.h"
-#include "platform/player.h"
 
 #include <QDebug>
 #include <QLineF>
@@ -77,12 +77,9 @@ void LessonPageGestures::setPanelWidth(qreal width)
     emit panelWidthChanged();
 }
 
-VideoPageController *LessonPageGestures::lesson() const
+LessonGestureTarget *LessonPageGestures::lesson() const
 {
-    if (m_disposed)
-        return nullptr;
-    auto *controller = qobject_cast<VideoPageController *>(m_controller.data());
-    return controller && !controller->isClosed() ? controller : nullptr;
+    return m_disposed ? nullptr : lessonGestureTarget(m_controller.data());
 }
 
 // ---- recognition ----
@@ -178,16 +175,11 @@ void LessonPageGestures::startLongPress(QPointF at)
 {
     m_pressPoint = at;
     setLongPressing(true);
-    VideoPageController *c = lesson();
-    if (c) {
-        c->setToolPosition(at);
-        c->closeToolCountDown(true);
-    }
+    if (LessonGestureTarget *l = lesson())
+        l->gestureShowRing(at);
     if (m_catalogTimer)
         Scheduler::instance()->cancel(m_catalogTimer);
     m_catalogTimer = Scheduler::instance()->singleShot(kCatalogDelayMs, this, [this]() { showCatalog(); });
-    if (c)
-        c->showTool(true);
 }
 
 void LessonPageGestures::finishLongPress()
@@ -202,12 +194,8 @@ void LessonPageGestures::finishLongPress()
 void LessonPageGestures::showCatalog()
 {
     m_catalogTimer = 0;
-    VideoPageController *c = lesson();
-    if (!c)
-        return;
-    c->setCatalogPosition(catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight), m_panelWidth));
-    c->showTool(false);
-    c->showToolVideoList(true);
+    if (LessonGestureTarget *l = lesson())
+        l->gestureShowCatalog(catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight), m_panelWidth));
 }
 
 QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth)
@@ -248,36 +236,24 @@ void LessonPageGestures::tap()
 
 void LessonPageGestures::onSingleTap()
 {
-    if (VideoPageController *c = lesson()) {
-        c->showTool(false);
-        c->showToolVideoList(false);
-    }
+    LessonTapRules::singleTap(lesson());
 }
 
+// Only where the video surface's state is shown; the views that count page taps have nothing to play.
 void LessonPageGestures::onDoubleTap()
 {
-    VideoPageController *c = lesson();
-    if (!c || c->videoStaus() != 0 || c->isPPT())
+    LessonGestureTarget *l = lesson();
+    if (!l || !l->gestureShowsVideo())
         return;
-    if (Player *player = c->player())
-        player->isPlaying() ? player->pause() : player->play();
+    if (l->gestureIsPlaying())
+        l->gesturePause();
+    else
+        l->gesturePlay();
 }
 
 void LessonPageGestures::onTripleTap()
 {
-    VideoPageController *c = lesson();
-    if (!c)
-        return;
-    auto pause = [c]() {
-        if (Player *player = c->player())
-            player->pause();
-    };
-    c->setCountdownSeconds(kTripleTapTimerSeconds);
-    c->setTimerClosable(true);
-    pause();
-    c->openTimerSwitch();
-    // Paused once more after the panel has opened, so that nothing its opening set off leaves the lesson playing.
-    pause();
+    LessonTapRules::tripleTap(lesson());
 }
 
 // ---- lifetime ----

@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QSizeF>
 
-class VideoPageController;
+class LessonGestureTarget;
 
 // The gestures that belong to the lesson screen as a whole: page taps (single, double, triple) on content without
 // tap handling of its own, and the long press that opens the tool ring and, held one second longer, replaces it by
@@ -18,7 +18,8 @@ class VideoPageController;
 class LessonPageGestures : public QObject
 {
     Q_OBJECT
-    // The lesson's VideoPageController; nothing is done while it is unset or gone.
+    // The lesson (a QObject implementing LessonGestureTarget, normally the lesson controller); nothing is done while
+    // it is unset or gone.
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
     // False while a view that counts its own taps is shown; turning it off forgets the taps of an open window.
     Q_PROPERTY(bool countTaps READ countTaps WRITE setCountTaps NOTIFY countTapsChanged)
@@ -35,7 +36,6 @@ public:
     static constexpr qint64 kLongPressMs = 500;
     // How long a recognised long press must be held before the catalog panel replaces the ring.
     static constexpr qint64 kCatalogDelayMs = 1000;
-    static constexpr int kTripleTapTimerSeconds = 180;
     // The catalog panel opens this far above the press point and is assumed this tall (logical pixels).
     static constexpr qreal kCatalogRaise = 200;
     static constexpr qreal kCatalogHeight = 600;
@@ -87,7 +87,7 @@ signals:
     void longPressingChanged();
 
 private:
-    VideoPageController *lesson() const;
+    LessonGestureTarget *lesson() const;
     void dropCandidate();
     void recognise();
     void startLongPress(QPointF at);

@@ -1,6 +1,5 @@
 #include "pages/video/gestures/two_finger_swipe.h"
 
-#include "components/toast.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
 
 #include <QtMath>
@@ -33,21 +32,10 @@ bool TwoFingerSwipe::move(qreal dx, qreal dy)
     Scheduler::instance()->cancel(m_lockTimer);
     m_lockTimer = 0;
     LessonGestureTarget *lesson = lessonGestureTarget(m_target);
-    if (dx > kThreshold) {
-        if (lesson && lesson->gestureSegmentIndex() > 0) {
-            lesson->gesturePreviousSegment();
-            Toast::show(lesson->gestureSegmentName(), false, 50, 200);
-            emit stepped(-1);
-        }
-        setLocked(true);
-    } else if (dx < -kThreshold) {
-        if (lesson && lesson->gestureSegmentIndex() < lesson->gestureSegmentCount() - 1) {
-            lesson->gestureNextSegment();
-            Toast::show(lesson->gestureSegmentName(), false, 50, 200);
-            emit stepped(1);
-        } else if (lesson) {
-            Toast::show(kLastSegmentMessage);
-        }
+    if (dx > kThreshold || dx < -kThreshold) {
+        const int direction = dx > 0 ? -1 : 1;
+        if (lesson && lesson->gestureStep(direction))
+            emit stepped(direction);
         setLocked(true);
     }
     m_lockTimer = Scheduler::instance()->singleShot(kLockMs, this, [this]() {

@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
-// Two fingers moving sideways step to the previous (moving right) or next (moving left)
-// segment. A step locks the swipe for one second, during which two-finger moves are ignored,
-// so however long the fingers keep moving a swipe steps at most one segment a second;
-// lifting them does not clear the lock.
+// Two fingers moving sideways ask the lesson for the previous (moving right) or next (moving
+// left) segment; the lesson applies the step rule and tells the teacher. A swipe locks itself
+// for one second, during which two-finger moves are ignored, so however long the fingers keep
+// moving a swipe steps at most one segment a second; lifting them does not clear the lock.
 class TwoFingerSwipe : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,6 @@ class TwoFingerSwipe : public QObject
 public:
     static constexpr qreal kThreshold = 10;
     static constexpr qint64 kLockMs = 1000;
-    static inline const QString kLastSegmentMessage = QStringLiteral("当前已经是最后一节");
 
     explicit TwoFingerSwipe(QObject *parent = nullptr);
     ~TwoFingerSwipe() override;

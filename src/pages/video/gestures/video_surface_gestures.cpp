@@ -1,6 +1,7 @@
 #include "pages/video/gestures/video_surface_gestures.h"
 
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/gestures/lesson_tap_rules.h"
 
 #include <cmath>
 #include <utility>
@@ -137,17 +138,13 @@ void VideoSurfaceGestures::tap()
 
 void VideoSurfaceGestures::onSingleTap()
 {
-    if (LessonGestureTarget *lesson = lessonGestureTarget(m_target))
-        lesson->gestureHideTools();
+    LessonTapRules::singleTap(lessonGestureTarget(m_target));
     emit singleTapped();
 }
 
 void VideoSurfaceGestures::onTripleTap()
 {
-    if (LessonGestureTarget *lesson = lessonGestureTarget(m_target)) {
-        lesson->gesturePause();
-        lesson->gestureOpenTimer(kTripleTapTimerSeconds, true);
-    }
+    LessonTapRules::tripleTap(lessonGestureTarget(m_target));
     emit tripleTapped();
 }
 

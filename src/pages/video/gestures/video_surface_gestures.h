@@ -37,7 +37,6 @@ public:
     static constexpr qreal kTouchSlop = 18;
     static constexpr qint64 kTapMaxMs = 500;
     static constexpr qint64 kShowPlayButtonDelayMs = 200;
-    static constexpr int kTripleTapTimerSeconds = 180;
 
     explicit VideoSurfaceGestures(QObject *parent = nullptr);
     ~VideoSurfaceGestures() override;
