@@ -3,6 +3,7 @@
 #include "app/quorin_app.h"
 #include "gui_support.h"
 #include "platform/app_brightness.h"
+#include "screens.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -67,4 +68,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_brightness.moc"
-#include "screens.h"

@@ -14,6 +14,7 @@
 #include "pages/home/schedule_model.h"
 #include "pages/login/login_controller.h"
 #include "pages/video/video_controller.h"
+#include "screens.h"
 #include "utils/agent.h"
 #include "utils/config.h"
 
@@ -393,4 +394,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_lesson.moc"
-#include "screens.h"

@@ -6,6 +6,7 @@
 #include "components/custom_dialog.h"
 #include "components/toast.h"
 #include "gui_support.h"
+#include "screens.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -155,4 +156,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_shell.moc"
-#include "screens.h"

@@ -9,6 +9,7 @@
 #include "gui_support.h"
 #include "pages/home/home_controller.h"
 #include "pages/login/login_controller.h"
+#include "screens.h"
 #include "utils/agent.h"
 #include "utils/config.h"
 #include "utils/storage_service.h"
@@ -159,4 +160,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_gui_signin.moc"
-#include "screens.h"

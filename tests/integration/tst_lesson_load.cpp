@@ -6,6 +6,7 @@
 #include "demo_service.h"
 #include "fake_player.h"
 #include "pages/video/video_controller.h"
+#include "screens.h"
 #include "utils/config.h"
 #include "utils/logger.h"
 
@@ -141,4 +142,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstLessonLoad)
 #include "tst_lesson_load.moc"
-#include "screens.h"

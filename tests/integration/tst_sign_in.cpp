@@ -6,6 +6,7 @@
 #include "app/navigator.h"
 #include "components/toast.h"
 #include "demo_service.h"
+#include "screens.h"
 #include "storage_support.h"
 #include "pages/home/home_controller.h"
 #include "pages/login/login_controller.h"
@@ -352,4 +353,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstSignIn)
 #include "tst_sign_in.moc"
-#include "screens.h"

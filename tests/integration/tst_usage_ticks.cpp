@@ -5,6 +5,7 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "demo_service.h"
+#include "screens.h"
 #include "storage_support.h"
 #include "pages/login/login_screen.h"
 #include "routes/my_navigator_observer.h"
@@ -241,4 +242,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstUsageTicks)
 #include "tst_usage_ticks.moc"
-#include "screens.h"

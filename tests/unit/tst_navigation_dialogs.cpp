@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "components/toast.h"
+#include "screens.h"
 #include "utils/scheduler.h"
 
 #include <QSignalSpy>
@@ -244,4 +245,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstNavigationDialogs)
 #include "tst_navigation_dialogs.moc"
-#include "screens.h"

@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "entity/json_convert_content.h"
+#include "entity/lesson_route.h"
 #include "utils/agent.h"
 #include "utils/date_util.h"
 #include "utils/json_variant.h"
@@ -175,10 +176,7 @@ void HomeController::openLesson(int row)
     const Json lesson = m_schedule->lessonAt(row);
     if (!lesson.is_object())
         return;
-    auto value = [&lesson](const char *key) { return lesson.contains(key) ? lesson[key] : Json(nullptr); };
-    Navigator::instance()->pushNamed(
-        QStringLiteral("video"),
-        OrderedJson{{"class_id", value("class_id")}, {"no", value("no")}, {"lesson_id", value("lesson_id")}});
+    Navigator::instance()->pushNamed(QStringLiteral("video"), LessonRoute::argumentsFrom(lesson));
 }
 
 void HomeController::bannerTapped(bool onButton)

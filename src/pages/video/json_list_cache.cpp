@@ -1,6 +1,6 @@
 #include "pages/video/json_list_cache.h"
 
-#include "app/navigator.h"
+#include "utils/json_variant.h"
 
 QVariantMap jsonToVariantMap(const nlohmann::ordered_json &map)
 {
