@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #if defined(__GNUC__)
@@ -92,8 +93,12 @@ bool symbolsReady()
 {
     static const bool ready = [] {
         SymSetOptions(SymGetOptions() | SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES);
-        // The search path defaults to the executable's folder, where the PDB is shipped.
-        return SymInitialize(GetCurrentProcess(), nullptr, TRUE) != FALSE;
+        // The PDB is shipped beside the executable; the working directory may be anywhere.
+        wchar_t exe[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring folder(exe, length < MAX_PATH ? length : 0);
+        folder.resize(std::min(folder.size(), folder.find_last_of(L"\\/")));
+        return SymInitializeW(GetCurrentProcess(), folder.empty() ? nullptr : folder.c_str(), TRUE) != FALSE;
     }();
     return ready;
 }
