@@ -101,20 +101,22 @@ done
 for file in "${not_here[@]}"; do echo "not compiled here (needs a Windows Qt): $file"; done
 
 o() { echo "$OUT/$(echo "${1%.cpp}" | tr / _).o"; }
-link() {
-  local exe=$1
+link() { # exe, check source (compiled with the flags that follow up to "--"), objects and libraries
+  local exe=$1 source=$2 flags=()
+  shift 2
+  while [ "$1" != -- ]; do flags+=("$1"); shift; done
   shift
-  "$CXX" "${CXXFLAGS[@]}" -static "$@" -o "$OUT/$exe" || fail "linking $exe"
+  "$CXX" "${CXXFLAGS[@]}" "${flags[@]}" -c "$source" -o "$OUT/$exe.o" || fail "compiling $source"
+  "$CXX" "${CXXFLAGS[@]}" -static "$OUT/$exe.o" "$@" -o "$OUT/$exe" || fail "linking $exe"
 }
-link core_audio_volume_check.exe -Itests/windows tests/windows/core_audio_volume_check.cpp \
+link core_audio_volume_check.exe tests/windows/core_audio_volume_check.cpp -Itests/windows -- \
   "$(o src/platform/core_audio/core_audio_volume.cpp)" -lole32
-link stack_check.exe "-DQUORIN_CHECK_SOURCE_DIR_BACKSLASHED=\"z:${ROOT//\//\\\\}\"" \
-  tests/windows/call_stack_check.cpp "$(o src/utils/stacktrace/call_stack.cpp)" \
-  "$(o src/utils/stacktrace/call_stack_win.cpp)" -ldbghelp
+link stack_check.exe tests/windows/call_stack_check.cpp "-DQUORIN_CHECK_SOURCE_DIR_BACKSLASHED=\"z:${ROOT//\//\\\\}\"" -- \
+  "$(o src/utils/stacktrace/call_stack.cpp)" "$(o src/utils/stacktrace/call_stack_win.cpp)" -ldbghelp
 # The same without debug information: frames can then only name their module.
 cp "$OUT/stack_check.exe" "$OUT/stack_check_stripped.exe"
 x86_64-w64-mingw32-strip "$OUT/stack_check_stripped.exe"
-link program_path_check.exe tests/windows/program_path_check.cpp "$(o src/platform/program_path_win.cpp)"
+link program_path_check.exe tests/windows/program_path_check.cpp -- "$(o src/platform/program_path_win.cpp)"
 
 # ---------------------------------------------------------------------------------------------
 step "running the checks under wine"
