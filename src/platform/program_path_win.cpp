@@ -2,6 +2,9 @@
 
 #ifdef _WIN32
 
+#ifndef NOMINMAX
+#define NOMINMAX // std::min / std::max, not the SDK's macros
+#endif
 #include <windows.h>
 
 #include <string>

@@ -5,6 +5,9 @@
 // replacing the default output is announced to every registered enumerator client.
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX // std::min / std::max, not the SDK's macros
+#endif
 #include <windows.h>
 
 #include <endpointvolume.h>

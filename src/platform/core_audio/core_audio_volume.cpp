@@ -1,5 +1,8 @@
 #include "platform/core_audio/core_audio_volume.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX // std::min / std::max, not the SDK's macros
+#endif
 #include <windows.h>
 
 #include <endpointvolume.h>
