@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Quorin needs.
+# Installs every Debian package that building, running and testing Quorin needs
+# (or only the packages named as arguments).
 # Safe to run again: apt-get skips what is already there, and the package index is
 # refreshed only when a package is actually missing.
 set -euo pipefail
@@ -29,6 +30,11 @@ PACKAGES=(
 # conflicts with Debian's npm package, so Debian's is installed only when npm is absent.
 if ! command -v npm >/dev/null 2>&1; then
   PACKAGES+=(nodejs npm)
+fi
+
+# With package names as arguments, installs just those (scripts/check-windows.sh uses this).
+if [ $# -gt 0 ]; then
+  PACKAGES=("$@")
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test under a virtual display.
+# Sets the machine up, builds everything, runs every test under a virtual display and then
+# the Windows check (scripts/check-windows.sh).
 # With QUORIN_SANITIZERS=1 it then builds the tests once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the unit and integration tests under them.
 set -euo pipefail
@@ -11,6 +12,9 @@ bash scripts/build.sh
   # One X server for the whole run; GUI tests draw into it at 1920 x 1080.
   xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" "$@"
 )
+
+# The Windows side, as far as this machine can check it (MinGW-w64, wine, makensis).
+bash scripts/check-windows.sh
 
 if [ "${QUORIN_SANITIZERS:-0}" = "1" ]; then
   ASAN_DIR="${QUORIN_ASAN_BUILD_DIR:-build-asan}"

@@ -1,4 +1,5 @@
 #include "app/quorin_app.h"
+#include "platform/program_path.h"
 #include "screens.h"
 #include "utils/config.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     QString error;
     bool help = false;
-    const auto config = AppConfig::load(args, {}, &error, &help);
+    const QString programDir = QString::fromStdU16String(programDirectory().u16string());
+    const auto config = AppConfig::load(args, AppConfig::findIniFile(programDir), &error, &help);
     if (help) {
         std::fputs(AppConfig::usage().toLocal8Bit().constData(), stdout);
         return 0;

@@ -6,11 +6,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include <cxxabi.h>
-
 #include <charconv>
-#include <cstdlib>
-#include <memory>
 
 JsonConvert jsonConvert;
 
@@ -130,8 +126,5 @@ void JsonConvert::_reportFailure(const std::string& typeName, const std::string&
 
 std::string JsonConvert::_demangled(const std::type_info& type)
 {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+    return CallStack::demangle(type.name());
 }

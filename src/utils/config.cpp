@@ -125,16 +125,15 @@ QString AppConfig::endpoint() const
     return serviceUrl + QStringLiteral("/veltrano/f.php");
 }
 
-QString AppConfig::findIniFile()
+QString AppConfig::findIniFile(const QString &programDir)
 {
     const QString fromEnv = qEnvironmentVariable("QUORIN_INI");
     if (!fromEnv.isEmpty())
         return fromEnv;
     QStringList candidates;
-    // Read before the application object exists, so the executable's folder comes from the
-    // system rather than from Qt.
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString exeDir = !programDir.isEmpty()           ? programDir
+                           : QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                          : QString();
     if (!exeDir.isEmpty())
         candidates << exeDir + QStringLiteral("/quorin.ini");
     candidates << QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

@@ -28,7 +28,9 @@ struct AppConfig
     // --help / -h.
     static std::optional<AppConfig> load(const QStringList &args, const QString &iniPath, QString *error,
                                          bool *helpRequested = nullptr);
-    static QString findIniFile();
+    // `programDir` is the executable's folder; empty: the application object's, once one exists.
+    // The start-up reads the file before that, so it passes the folder the system gives.
+    static QString findIniFile(const QString &programDir = QString());
     static QString usage();
 
     // The process-wide configuration, set once at start-up.

@@ -1,148 +1,30 @@
 #include "utils/stacktrace/call_stack.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
+#include "utils/stacktrace/call_stack_platform.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <thread>
-#include <unordered_map>
 
-#if defined(QUORIN_HAVE_LIBBACKTRACE)
-#include <backtrace.h>
-#elif __has_include(<execinfo.h>)
-#include <execinfo.h>
-#define QUORIN_HAVE_EXECINFO 1
-#endif
+// The platform's part (capturing and symbolising) lives in call_stack_<platform>.cpp; what is
+// here is the same everywhere.
 
 namespace {
 
 // Frames above the symboliser's own frames are its internals; a few are enough to cover them.
 constexpr int kInternalFrames = 16;
+// Without names, the capture machinery is the two innermost frames: the platform's capture and
+// CallStack::capture.
+constexpr size_t kMachineryFrames = 2;
 
-std::string demangle(const char* name)
+bool isOwnFrame(const CallStack::Frame& frame)
 {
-    if (!name)
-        return {};
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    return status == 0 && out ? std::string(out.get()) : std::string(name);
+    static const std::string self = CallStack::sourceRelative(__FILE__);
+    static const std::string prefix = self.substr(0, self.size() - 4); // .../call_stack
+    const std::string_view function(frame.function);
+    return frame.file.compare(0, prefix.size(), prefix) == 0 || function.substr(0, 10) == "CallStack."
+        || function.substr(0, 19) == "callstack_platform.";
 }
-
-std::string moduleOf(uintptr_t pc, std::string* symbol)
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(pc), &info))
-        return "<unknown>";
-    if (symbol && symbol->empty() && info.dli_sname)
-        *symbol = demangle(info.dli_sname);
-    if (!info.dli_fname || !*info.dli_fname)
-        return "<unknown>";
-    std::string_view path(info.dli_fname);
-    auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-bool isOwnFile(const std::string& file)
-{
-    static const std::string source = CallStack::sourceRelative(__FILE__);
-    static const std::string header = source.substr(0, source.size() - 4) + ".h";
-    return file == source || file == header;
-}
-
-struct RawFrame
-{
-    CallStack::Frame frame;
-    bool own = false;
-};
-
-struct Collector
-{
-    std::vector<RawFrame> frames;
-    size_t limit = 0;
-};
-
-RawFrame makeFrame(uintptr_t pc, const char* file, int line, std::string function)
-{
-    RawFrame raw;
-    if (file && *file) {
-        raw.frame.file = CallStack::sourceRelative(file);
-        raw.frame.line = line;
-        if (function.empty())
-            moduleOf(pc, &function);
-    } else {
-        raw.frame.file = moduleOf(pc, &function);
-    }
-    raw.frame.function = function.empty() ? "<unknown>" : CallStack::simplifyFunctionName(function);
-    raw.own = isOwnFile(raw.frame.file);
-    return raw;
-}
-
-#if defined(QUORIN_HAVE_LIBBACKTRACE)
-
-void ignoreError(void*, const char*, int) {}
-
-backtrace_state* state()
-{
-    // Created once; libbacktrace keeps it for the life of the process and is thread-safe with threaded = 1.
-    static backtrace_state* s = backtrace_create_state(nullptr, 1, ignoreError, nullptr);
-    return s;
-}
-
-void symbolCallback(void* data, uintptr_t, const char* name, uintptr_t, uintptr_t)
-{
-    if (name)
-        *static_cast<std::string*>(data) = demangle(name);
-}
-
-// Resolving an address through the debug information is by far the dearest step of a log
-// entry, and programs log from the same few places again and again: keep what was found.
-struct PcCollector
-{
-    uintptr_t pc = 0;
-    std::vector<RawFrame> frames;
-};
-
-int pcInfoCallback(void* data, uintptr_t, const char* file, int line, const char* function)
-{
-    auto* collector = static_cast<PcCollector*>(data);
-    std::string name = demangle(function);
-    if (name.empty())
-        backtrace_syminfo(state(), collector->pc, symbolCallback, ignoreError, &name);
-    collector->frames.push_back(makeFrame(collector->pc, file, line, std::move(name)));
-    return 0;
-}
-
-const std::vector<RawFrame>& resolve(uintptr_t pc)
-{
-    static std::mutex mutex;
-    static std::unordered_map<uintptr_t, std::vector<RawFrame>> cache;
-    std::lock_guard lock(mutex);
-    auto it = cache.find(pc);
-    if (it != cache.end())
-        return it->second;
-    PcCollector collector;
-    collector.pc = pc;
-    // An address can stand for several frames when functions were inlined into it.
-    backtrace_pcinfo(state(), pc, pcInfoCallback, ignoreError, &collector);
-    if (collector.frames.empty())
-        collector.frames.push_back(makeFrame(pc, nullptr, 0, {}));
-    return cache.emplace(pc, std::move(collector.frames)).first->second;
-}
-
-int simpleCallback(void* data, uintptr_t pc)
-{
-    auto* pcs = static_cast<std::vector<uintptr_t>*>(data);
-    if (pc == static_cast<uintptr_t>(-1))
-        return 1;
-    pcs->push_back(pc);
-    return pcs->size() >= pcs->capacity() ? 1 : 0;
-}
-
-#endif
 
 } // namespace
 
@@ -151,45 +33,32 @@ std::vector<CallStack::Frame> CallStack::capture(int maxFrames)
     std::vector<Frame> result;
     if (maxFrames <= 0)
         return result;
-    Collector collector;
-    collector.limit = static_cast<size_t>(maxFrames) + kInternalFrames;
-#if defined(QUORIN_HAVE_LIBBACKTRACE)
-    if (backtrace_state* s = state()) {
-        std::vector<uintptr_t> pcs;
-        pcs.reserve(collector.limit);
-        backtrace_simple(s, 0, simpleCallback, ignoreError, &pcs);
-        for (uintptr_t pc : pcs) {
-            // backtrace_simple has already moved return addresses back into the call.
-            for (const RawFrame& frame : resolve(pc)) {
-                collector.frames.push_back(frame);
-                if (collector.frames.size() >= collector.limit)
-                    break;
-            }
-            if (collector.frames.size() >= collector.limit)
-                break;
-        }
+    std::vector<Frame> frames = callstack_platform::capture(static_cast<size_t>(maxFrames) + kInternalFrames);
+    std::vector<bool> own(frames.size());
+    bool recognised = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        own[i] = isOwnFrame(frames[i]);
+        recognised = recognised || (own[i] && i < kInternalFrames);
     }
-#elif defined(QUORIN_HAVE_EXECINFO)
-    std::vector<void*> addresses(collector.limit);
-    int count = ::backtrace(addresses.data(), static_cast<int>(addresses.size()));
-    for (int i = 0; i < count; ++i) {
-        auto pc = reinterpret_cast<uintptr_t>(addresses[i]);
-        collector.frames.push_back(makeFrame(pc, nullptr, 0, {}));
+    if (!recognised) {
+        for (size_t i = 0; i < frames.size() && i < kMachineryFrames; ++i)
+            own[i] = true;
     }
-    // Without line tables the first frame is this function; it cannot be recognised by its file.
-    if (!collector.frames.empty())
-        collector.frames.front().own = true;
-#endif
     size_t first = 0;
-    for (size_t i = 0; i < collector.frames.size() && i < kInternalFrames; ++i) {
-        if (collector.frames[i].own)
+    for (size_t i = 0; i < frames.size() && i < kInternalFrames; ++i) {
+        if (own[i])
             first = i + 1;
     }
-    for (size_t i = first; i < collector.frames.size() && result.size() < static_cast<size_t>(maxFrames); ++i) {
-        if (!collector.frames[i].own)
-            result.push_back(std::move(collector.frames[i].frame));
+    for (size_t i = first; i < frames.size() && result.size() < static_cast<size_t>(maxFrames); ++i) {
+        if (!own[i])
+            result.push_back(std::move(frames[i]));
     }
     return result;
+}
+
+std::string CallStack::demangle(const char* name)
+{
+    return callstack_platform::demangle(name);
 }
 
 void CallStack::warmUpInBackground()
@@ -339,7 +208,21 @@ std::string CallStack::simplifyFunctionName(std::string_view demangled)
 std::string CallStack::sourceRelative(std::string_view path)
 {
     std::string_view root = QUORIN_STACK_SOURCE_DIR;
-    if (path.size() > root.size() + 1 && path.substr(0, root.size()) == root && path[root.size()] == '/')
+#ifdef _WIN32
+    // Windows compilers and debug information write backslashes and may spell the drive in
+    // either case; the tree's root comes with slashes.
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    path = slashed;
+    auto sameRoot = [&] {
+        return std::equal(root.begin(), root.end(), path.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+#else
+    auto sameRoot = [&] { return path.substr(0, root.size()) == root; };
+#endif
+    if (path.size() > root.size() + 1 && path[root.size()] == '/' && sameRoot())
         return std::string(path.substr(root.size() + 1));
     return std::string(path);
 }

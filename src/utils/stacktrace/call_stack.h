@@ -5,7 +5,8 @@
 #include <vector>
 
 // The call stack of the running thread, symbolised to source file and line where the
-// program carries debug information.
+// program carries debug information (DWARF through libbacktrace on Linux, PDB through DbgHelp
+// on Windows; call_stack_<platform>.cpp).
 class CallStack
 {
 public:
@@ -30,6 +31,9 @@ public:
     // A demangled C++ name reduced to "Class.function" (scope, parameters, templates,
     // return type and lambda wrappers dropped); a free function keeps its bare name.
     static std::string simplifyFunctionName(std::string_view demangled);
+
+    // A compiler's symbol name, or a type name from std::type_info::name(), made readable.
+    static std::string demangle(const char* name);
 
     // A source path shown relative to the source tree when it lies inside it.
     static std::string sourceRelative(std::string_view path);

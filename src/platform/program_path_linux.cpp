@@ -1,0 +1,12 @@
+#include "platform/program_path.h"
+
+#ifndef _WIN32
+
+std::filesystem::path programDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::filesystem::path() : exe.parent_path();
+}
+
+#endif
