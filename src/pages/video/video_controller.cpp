@@ -30,6 +30,16 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
     connect(this, &VideoPageController::segmentsChanged, this, &VideoPageController::currentSegmentChanged);
     connect(this, &VideoPageController::positionChanged, this, &VideoPageController::playbackProgressChanged);
     connect(this, &VideoPageController::durationChanged, this, &VideoPageController::playbackProgressChanged);
+    m_exerciseCountdown = new ExerciseCountdown(this);
+    connect(this, &VideoPageController::countdownSecondsChanged, m_exerciseCountdown,
+            [this] { m_exerciseCountdown->setInitialSeconds(m_countdownSeconds); });
+    connect(this, &VideoPageController::timerVisibleChanged, m_exerciseCountdown, [this] {
+        if (m_timerVisible)
+            m_exerciseCountdown->openWhenStepEnds();
+        else
+            m_exerciseCountdown->close();
+    });
+    connect(m_exerciseCountdown, &ExerciseCountdown::closed, this, [this] { setTimerVisible(false); });
 }
 
 double VideoPageController::playbackProgress() const
@@ -63,6 +73,7 @@ void VideoPageController::onClose()
     }
     m_closed = true;
     cancelQuestionTimer();
+    m_exerciseCountdown->close();
     if (toolHideTimer)
         Scheduler::instance()->cancel(toolHideTimer);
     toolHideTimer = 0;
@@ -444,6 +455,7 @@ QString VideoPageController::segmentType(const Json &segment)
 void registerVideoTypes()
 {
     InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
+    registerTimerTypes();
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
 }

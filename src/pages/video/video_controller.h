@@ -3,6 +3,7 @@
 #include "app/instance_registry.h"
 #include "pages/video/drawing_board.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/timer/exercise_countdown.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
@@ -48,6 +49,9 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(bool timerVisible READ timerVisible WRITE setTimerVisible NOTIFY timerVisibleChanged)
     Q_PROPERTY(bool timerClosable READ timerClosable WRITE setTimerClosable NOTIFY timerClosableChanged)
     Q_PROPERTY(int countdownSeconds READ countdownSeconds WRITE setCountdownSeconds NOTIFY countdownSecondsChanged)
+    // The countdown of the timer panel: opened when `timerVisible` turns true (from `countdownSeconds`), closed when
+    // it turns false; its close button hides the panel.
+    Q_PROPERTY(ExerciseCountdown *exerciseCountdown READ exerciseCountdown CONSTANT)
     Q_PROPERTY(bool toolVisible READ toolVisible WRITE showTool NOTIFY toolVisibleChanged)
     Q_PROPERTY(QPointF toolPosition READ toolPosition WRITE setToolPosition NOTIFY toolPositionChanged)
     Q_PROPERTY(bool catalogVisible READ catalogVisible WRITE showToolVideoList NOTIFY catalogVisibleChanged)
@@ -190,6 +194,7 @@ public:
     bool timerVisible() const { return m_timerVisible; }
     bool timerClosable() const { return m_timerClosable; }
     int countdownSeconds() const { return m_countdownSeconds; }
+    ExerciseCountdown *exerciseCountdown() const { return m_exerciseCountdown; }
     bool toolVisible() const { return m_toolVisible; }
     QPointF toolPosition() const { return m_toolPosition; }
     bool catalogVisible() const { return m_catalogVisible; }
@@ -340,6 +345,7 @@ private:
     bool m_timerVisible = false;
     bool m_timerClosable = false;
     int m_countdownSeconds = 0;
+    ExerciseCountdown *m_exerciseCountdown = nullptr;
     bool m_toolVisible = false;
     QPointF m_toolPosition;
     bool m_catalogVisible = false;
