@@ -431,7 +431,8 @@ private slots:
         }
         const QRect zero = cell(3);
         const QColor faint = averageColour(stopped, QRect(zero.center() - QPoint(3, 3), QSize(7, 7)));
-        const QColor bare = averageColour(stopped, QRect(zero.topLeft() + QPoint(6, 20), QSize(5, 5)));
+        // Beside the digit at the same height (the body's gradient runs downwards).
+        const QColor bare = averageColour(stopped, QRect(QPoint(zero.left() + 3, zero.center().y() - 3), QSize(5, 7)));
         QVERIFY2(faint.lightness() > bare.lightness() + 3, qPrintable(faint.name() + " over " + bare.name()));
         QVERIFY(!(faint.red() > 180 && faint.green() > 215 && faint.blue() < 110));
 
@@ -460,10 +461,10 @@ private slots:
         const QPoint grip = panel->mapToScene(QPointF(60 * scale, 120 * scale)).toPoint();
         QTest::mousePress(window(), Qt::LeftButton, {}, grip);
         for (int i = 1; i <= 12; ++i) {
-            QTest::mouseMove(window(), grip + QPoint(i * 150, 0));
+            QTest::mouseMove(window(), grip + QPoint(i * 100, 0));
             QTest::qWait(16);
         }
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(1800, 0));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(1200, 0));
         QTRY_COMPARE(panel->x(), window()->width() - 340.0);
         QTest::qWait(100);
         saveScreenshot(grab(window()), "lesson_exercise_timer_dragged");
