@@ -469,6 +469,18 @@ private slots:
         QTest::qWait(100);
         saveScreenshot(grab(window()), "lesson_exercise_timer_dragged");
 
+        // From 100 minutes on the first cell holds two digits and grows to fit them; the row stays on the body.
+        c->exerciseCountdown()->open(100 * 60 + 30);
+        c->exerciseCountdown()->centre(window()->size(), panel->size());
+        QTRY_VERIFY(cell(0).width() > cell(1).width() + 60);
+        QTest::qWait(100);
+        const QImage hundred = grab(window());
+        saveScreenshot(hundred, "lesson_exercise_timer_100_minutes");
+        QQuickItem *body = item("timerBody");
+        const QRect bodyRect = body->mapRectToScene(QRectF(0, 0, body->width(), body->height())).toRect();
+        QVERIFY(bodyRect.contains(cell(0)) && bodyRect.contains(cell(3)));
+        QVERIFY(lime(hundred, cell(0)) > litBefore[0]);
+
         // The smaller screen: closed and opened again, the panel is centred and laid out at that scale.
         window()->setGeometry(0, 0, 1366, 768);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1366));
