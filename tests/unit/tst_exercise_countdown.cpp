@@ -19,9 +19,10 @@ class RecordingSound : public SoundPlayer
 public:
     enum Failure { None, ReturnsFalse, Throws };
     RecordingSound(Failure failure, QStringList *log, QObject *parent)
-        : SoundPlayer(QStringLiteral("null"), parent), m_failure(failure), m_log(log)
-    {
-    }
+        : SoundPlayer(QStringLiteral("null"), parent)
+        , m_failure(failure)
+        , m_log(log)
+    {}
     bool play(const QString &name) override
     {
         m_log->append(name);
@@ -308,10 +309,10 @@ private slots:
         QTest::newRow("far right") << full << QPointF(515, 220) << QPointF(5000, 0) << QPointF(1580, 220);
         QTest::newRow("far down") << full << QPointF(515, 220) << QPointF(0, 5000) << QPointF(515, 850);
         QTest::newRow("far up left") << full << QPointF(515, 220) << QPointF(-900, -900) << QPointF(0, 0);
-        QTest::newRow("1366 x 768 corner") << QSizeF(1366, 768) << QPointF(10, 10) << QPointF(4000, 4000)
-                                           << QPointF(1026, 538);
-        QTest::newRow("screen smaller than the margins") << QSizeF(300, 200) << QPointF(0, 0) << QPointF(50, 50)
-                                                         << QPointF(0, 0);
+        QTest::newRow("1366 x 768 corner")
+            << QSizeF(1366, 768) << QPointF(10, 10) << QPointF(4000, 4000) << QPointF(1026, 538);
+        QTest::newRow("screen smaller than the margins")
+            << QSizeF(300, 200) << QPointF(0, 0) << QPointF(50, 50) << QPointF(0, 0);
     }
     void dragStopsShortOfTheRightAndBottomEdges()
     {

@@ -19,11 +19,12 @@ using Json = nlohmann::ordered_json;
 namespace {
 Json video(int id, const std::string &name)
 {
-    return {{"id", id},
-            {"name", name},
-            {"type", "video"},
-            {"duration", 30},
-            {"data", {{"src", name + ".mp4"}, {"cover", ""}, {"title_icon", ""}, {"title_icon_ppt", ""}, {"logo", ""}}}};
+    return {
+        {"id", id},
+        {"name", name},
+        {"type", "video"},
+        {"duration", 30},
+        {"data", {{"src", name + ".mp4"}, {"cover", ""}, {"title_icon", ""}, {"title_icon_ppt", ""}, {"logo", ""}}}};
 }
 
 Json exercise(int id, const std::string &name, std::optional<int> seconds)
@@ -91,8 +92,8 @@ private slots:
     {
         QFETCH(bool, hasDuration);
         QFETCH(int, seconds);
-        auto *c = loaded(lesson({video(1, "导入"), exercise(2, "练习", hasDuration ? std::optional(seconds)
-                                                                                     : std::nullopt)}));
+        auto *c = loaded(
+            lesson({video(1, "导入"), exercise(2, "练习", hasDuration ? std::optional(seconds) : std::nullopt)}));
         c->showTool(true);
         c->showToolVideoList(true);
         QVERIFY(c->stepNext(QStringLiteral("当前课程已结束")));
