@@ -37,7 +37,9 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
         if (m_timerVisible)
             m_exerciseCountdown->openWhenStepEnds();
         else
-            m_exerciseCountdown->close();
+            // The count stops with the lesson; the closing lesson's own fields stay as they are.
+    disconnect(m_exerciseCountdown, nullptr, this, nullptr);
+    m_exerciseCountdown->close();
     });
     connect(m_exerciseCountdown, &ExerciseCountdown::closed, this, [this] { setTimerVisible(false); });
 }
