@@ -26,8 +26,9 @@ public:
 
     // Plays an asset sound from its start, cutting off the one playing. `name` is a file of the program's audio
     // assets in any of the forms "audio/right.mp3", "assets/audio/right.mp3", "right.mp3" or "right". Returns
-    // false when there is no such sound or the player is released; `started` follows once it is audible.
-    Q_INVOKABLE bool play(const QString &name);
+    // false when there is no such sound or the player is released; `started` follows once it is audible. Virtual so
+    // that a test can record the sounds asked for.
+    Q_INVOKABLE virtual bool play(const QString &name);
     Q_INVOKABLE void stop();
     // Releases the player; later calls do nothing.
     Q_INVOKABLE void dispose();

@@ -383,6 +383,131 @@ private slots:
         QVERIFY(!c->isPlaying());
         backHome();
     }
+
+    // The exercise segment: its view under the countdown panel in seven-segment digits, the play button counting
+    // on screen, a drag that stops short of the right edge, the panel at 1366 x 768, and "下一环节" on to the video
+    // after it, which takes the panel away.
+    void exerciseSegmentWithCountdownPanel()
+    {
+        openLessonNamed(QStringLiteral("分数的初步认识"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        // Two videos and an activity come first; the exercise (120 s) is the fourth segment.
+        for (int i = 0; i < 3; ++i) {
+            c->nextVideo();
+            QTest::qWait(150);
+        }
+        QCOMPARE(c->seekIndex(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(item("exerciseNextButton"), 5000);
+        QTRY_VERIFY(item("timerPanel"));
+        QVERIFY(!item("timerClose"));
+        QQuickItem *panel = item("timerPanel");
+        const qreal scale = window()->width() / 1920.0;
+        QTRY_COMPARE(panel->x(), (window()->width() - 890 * scale) / 2);
+        QTest::qWait(900); // the view's slide-in
+        const QImage stopped = grab(window());
+        saveScreenshot(stopped, "lesson_exercise_timer");
+
+        // Lit segments (#D9FF10) in every cell of "02:00"; the middle segment of a "0" is unlit: there the faint
+        // 8 shows, lighter than the cell around it and not lime.
+        const auto cell = [this](int i) {
+            QQuickItem *it = item(qPrintable(QStringLiteral("timerCell%1").arg(i)));
+            return it ? it->mapRectToScene(QRectF(0, 0, it->width(), it->height())).toRect() : QRect();
+        };
+        const auto lime = [](const QImage &image, const QRect &r) {
+            int n = 0;
+            for (int y = r.top() + r.height() / 8; y < r.bottom() - r.height() / 8; ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (p.red() > 180 && p.green() > 215 && p.blue() < 110)
+                        ++n;
+                }
+            return n;
+        };
+        int litBefore[4];
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(cell(i).width() > 100);
+            litBefore[i] = lime(stopped, cell(i));
+            QVERIFY2(litBefore[i] > 1000, qPrintable(QString::number(litBefore[i])));
+        }
+        const QRect zero = cell(3);
+        const QColor faint = averageColour(stopped, QRect(zero.center() - QPoint(3, 3), QSize(7, 7)));
+        // Beside the digit at the same height (the body's gradient runs downwards).
+        const QColor bare = averageColour(stopped, QRect(QPoint(zero.left() + 3, zero.center().y() - 3), QSize(5, 7)));
+        QVERIFY2(faint.lightness() > bare.lightness() + 3, qPrintable(faint.name() + " over " + bare.name()));
+        QVERIFY(!(faint.red() > 180 && faint.green() > 215 && faint.blue() < 110));
+
+        // Taps on the panel are the panel's, not the lesson's: three of them are no triple tap.
+        const QPoint onBody = panel->mapToScene(QPointF(400 * scale, 500 * scale)).toPoint();
+        for (int i = 0; i < 3; ++i) {
+            fingerTap(onBody);
+            QTest::qWait(80);
+        }
+        QTest::qWait(700);
+        QVERIFY(!c->timerClosable());
+        QCOMPARE(c->countdownSeconds(), 120);
+
+        // Play: a second later "01:59" — the "2" became a "1" (fewer lit segments), the zeros a 5 and a 9.
+        click("timerPlayPause");
+        QTRY_VERIFY(!c->exerciseCountdown()->isPaused());
+        QTRY_COMPARE_WITH_TIMEOUT(c->exerciseCountdown()->remainingSeconds(), 119, 3000);
+        QTest::qWait(200);
+        const QImage running = grab(window());
+        saveScreenshot(running, "lesson_exercise_timer_running");
+        QVERIFY(lime(running, cell(1)) < litBefore[1] * 2 / 3);
+        QVERIFY(lime(running, cell(3)) > litBefore[3] * 3 / 4);
+        QVERIFY(lime(running, cell(2)) != litBefore[2]);
+
+        // Dragged by the mouse far to the right: the left edge stops 340 from the screen's right edge.
+        const QPoint grip = panel->mapToScene(QPointF(60 * scale, 120 * scale)).toPoint();
+        QTest::mousePress(window(), Qt::LeftButton, {}, grip);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::mouseMove(window(), grip + QPoint(i * 100, 0));
+            QTest::qWait(16);
+        }
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(1200, 0));
+        QTRY_COMPARE(panel->x(), window()->width() - 340.0);
+        QTest::qWait(100);
+        saveScreenshot(grab(window()), "lesson_exercise_timer_dragged");
+
+        // From 100 minutes on the first cell holds two digits and grows to fit them; the row stays on the body.
+        c->exerciseCountdown()->open(100 * 60 + 30);
+        c->exerciseCountdown()->centre(window()->size(), panel->size());
+        QTRY_VERIFY(cell(0).width() > cell(1).width() + 60);
+        QTest::qWait(100);
+        const QImage hundred = grab(window());
+        saveScreenshot(hundred, "lesson_exercise_timer_100_minutes");
+        QQuickItem *body = item("timerBody");
+        const QRect bodyRect = body->mapRectToScene(QRectF(0, 0, body->width(), body->height())).toRect();
+        QVERIFY(bodyRect.contains(cell(0)) && bodyRect.contains(cell(3)));
+        QVERIFY(lime(hundred, cell(0)) > litBefore[0]);
+
+        // The smaller screen: closed and opened again, the panel is centred and laid out at that scale.
+        window()->setGeometry(0, 0, 1366, 768);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1366));
+        c->setTimerVisible(false);
+        QTRY_VERIFY(!item("timerPanel"));
+        c->openTimerSwitch();
+        QTRY_VERIFY(item("timerPanel"));
+        QTRY_COMPARE(item("timerPanel")->x(), (1366 - 890 * 1366 / 1920.0) / 2);
+        QTest::qWait(300);
+        const QImage small = grab(window());
+        saveScreenshot(small, "lesson_exercise_timer_1366");
+        QVERIFY(lime(small, cell(1)) > 400);
+        window()->setGeometry(0, 0, 1920, 1080);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
+
+        // "下一环节": on to the lecture video; the panel goes.
+        click("exerciseNextButton");
+        QTRY_COMPARE(c->seekIndex(), 4);
+        QTRY_VERIFY(!c->timerVisible());
+        QTRY_VERIFY(!item("timerPanel"));
+        QTRY_VERIFY(!ToastModel::instance()->entries().isEmpty()
+                    && ToastModel::instance()->entries().last().message == QStringLiteral("知识精讲：分数的大小比较"));
+        QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith("video_4_"));
+        backHome();
+    }
 };
 
 int main(int argc, char *argv[])

@@ -1,7 +1,7 @@
 import QtQuick
 import Quorin 1.0
 
-// What the lesson shows for an exercise or a question activity until their own views exist:
+// What the lesson shows for a question activity until its own view exists:
 // the segment's background and name, so the teacher knows where the lesson stands.
 Item {
     id: root

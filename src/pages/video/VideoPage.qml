@@ -2,6 +2,8 @@ import QtQuick
 import Quorin 1.0
 import Quorin.Platform 1.0
 import "../../components"
+import "exercise"
+import "timer"
 
 // The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
 // above it, the countdown timer panel and the lesson-finished overlay on top. The lesson itself lives in the
@@ -160,12 +162,10 @@ Item {
     }
     Component {
         id: exerciseView
-        SegmentPlaceholder {
+        VideoExercise {
             width: contentHost.width
             height: contentHost.height
             controller: page.controller
-            background: "qrc:/assets/images/exercise_bg.png"
-            caption: "课堂练习"
         }
     }
     Component {
@@ -184,10 +184,13 @@ Item {
         controller: page.controller
     }
 
-    LessonTimerPanel {
+    // A fresh panel each time it is shown: placed anew, from the countdown's initial seconds.
+    Loader {
         anchors.fill: parent
-        controller: page.controller
-        visible: page.controller ? page.controller.timerVisible : false
+        active: page.controller ? page.controller.timerVisible && page.controller.exerciseCountdown.isOpen : false
+        sourceComponent: ExerciseCountTimeWidget {
+            controller: page.controller
+        }
     }
 
     // The lesson has been played to its end.

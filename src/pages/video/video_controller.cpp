@@ -18,6 +18,21 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
             LoadingOverlay::instance()->dismiss();
     });
     forwardMemberSignals();
+    connectCountdown();
+}
+
+void VideoPageController::connectCountdown()
+{
+    m_exerciseCountdown = new ExerciseCountdown(this);
+    connect(this, &VideoPageController::countdownSecondsChanged, m_exerciseCountdown,
+            [this] { m_exerciseCountdown->setInitialSeconds(m_countdownSeconds); });
+    connect(this, &VideoPageController::timerVisibleChanged, m_exerciseCountdown, [this] {
+        if (m_timerVisible)
+            m_exerciseCountdown->openWhenStepEnds();
+        else
+            m_exerciseCountdown->close();
+    });
+    connect(m_exerciseCountdown, &ExerciseCountdown::closed, this, [this] { setTimerVisible(false); });
 }
 
 void VideoPageController::forwardMemberSignals()
@@ -76,6 +91,9 @@ void VideoPageController::onClose()
     m_content->close();
     m_closed = true;
     cancelQuestionTimer();
+    // The count stops with the lesson; the closing lesson's own fields stay as they are.
+    disconnect(m_exerciseCountdown, nullptr, this, nullptr);
+    m_exerciseCountdown->close();
     if (m_toolHideTimer)
         Scheduler::instance()->cancel(m_toolHideTimer);
     m_toolHideTimer = 0;
@@ -318,6 +336,7 @@ void VideoPageController::gestureShowCatalog(QPointF topLeft)
 void registerVideoTypes()
 {
     InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
+    registerTimerTypes();
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
     qmlRegisterUncreatableType<LessonNavigation>("Quorin", 1, 0, "LessonNavigation",

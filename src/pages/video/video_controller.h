@@ -7,6 +7,7 @@
 #include "pages/video/lesson_content.h"
 #include "pages/video/lesson_navigation.h"
 #include "pages/video/lesson_playback.h"
+#include "pages/video/timer/exercise_countdown.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
@@ -76,6 +77,9 @@ class VideoPageController : public Controller, public LessonGestureTarget, priva
     Q_PROPERTY(bool timerVisible READ timerVisible WRITE setTimerVisible NOTIFY timerVisibleChanged)
     Q_PROPERTY(bool timerClosable READ timerClosable WRITE setTimerClosable NOTIFY timerClosableChanged)
     Q_PROPERTY(int countdownSeconds READ countdownSeconds WRITE setCountdownSeconds NOTIFY countdownSecondsChanged)
+    // The countdown of the timer panel: opened when `timerVisible` turns true (from `countdownSeconds`), closed when
+    // it turns false; its close button hides the panel.
+    Q_PROPERTY(ExerciseCountdown *exerciseCountdown READ exerciseCountdown CONSTANT)
     // Question activity.
     Q_PROPERTY(int memberIndex READ memberIndex WRITE setMemberIndex NOTIFY memberIndexChanged)
     Q_PROPERTY(QVariantList questionList READ questionList NOTIFY questionListChanged)
@@ -218,6 +222,7 @@ public:
     bool timerVisible() const { return m_timerVisible; }
     bool timerClosable() const { return m_timerClosable; }
     int countdownSeconds() const { return m_countdownSeconds; }
+    ExerciseCountdown *exerciseCountdown() const { return m_exerciseCountdown; }
     bool toolVisible() const { return m_toolVisible; }
     QPointF toolPosition() const { return m_toolPosition; }
     bool catalogVisible() const { return m_catalogVisible; }
@@ -324,6 +329,7 @@ private:
         return true;
     }
     void forwardMemberSignals();
+    void connectCountdown();
 
     // SegmentEffects
     void leaveSegment() override;
@@ -352,6 +358,7 @@ private:
     bool m_timerVisible = false;
     bool m_timerClosable = false;
     int m_countdownSeconds = 0;
+    ExerciseCountdown *m_exerciseCountdown = nullptr;
 
     // Question activity.
     Json m_questionList = Json::array();
