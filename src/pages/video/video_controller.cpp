@@ -2,6 +2,7 @@
 
 #include "app/loading_overlay.h"
 #include "app/navigator.h"
+#include "entity/json_convert_content.h"
 #include "platform/mpv_player.h"
 #include "platform/player.h"
 #include "utils/agent.h"
@@ -30,6 +31,27 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
     connect(this, &VideoPageController::segmentsChanged, this, &VideoPageController::currentSegmentChanged);
     connect(this, &VideoPageController::positionChanged, this, &VideoPageController::playbackProgressChanged);
     connect(this, &VideoPageController::durationChanged, this, &VideoPageController::playbackProgressChanged);
+
+    m_videoRecovery = new VideoEntryRecovery(
+        {[this] { return m_seekIndex; },
+         [this] {
+             const int index = m_seekIndex;
+             withPlayer([index](Player *p) { p->jump(index); });
+         },
+         [this] {
+             const QStringList &inUse = m_isHD ? m_videoUrls : m_sdVideoUrls;
+             const QStringList &other = m_isHD ? m_sdVideoUrls : m_videoUrls;
+             return m_seekIndex >= 0 && m_seekIndex < inUse.size() && m_seekIndex < other.size()
+                    && other.at(m_seekIndex) != inUse.at(m_seekIndex);
+         },
+         [this] { changeQuality(); }},
+        this);
+    connect(this, &VideoPageController::seekIndexChanged, m_videoRecovery, &VideoEntryRecovery::entryChanged);
+    // A failed entry will not buffer: the indicator goes with the failure, which the screen now tells.
+    connect(m_videoRecovery, &VideoEntryRecovery::failedChanged, this, [this] {
+        if (m_videoRecovery->failed())
+            LoadingOverlay::instance()->dismiss();
+    });
 }
 
 double VideoPageController::playbackProgress() const
@@ -261,6 +283,7 @@ void VideoPageController::initVideoListener()
     if (!p || m_listening)
         return;
     m_listening = true;
+    m_videoRecovery->watch(p);
     connect(p, &Player::playing, this, [this](bool playing) {
         if (assign(m_isPlaying, playing))
             emit isPlayingChanged();
@@ -367,11 +390,25 @@ void VideoPageController::prepareQuestionActivity(const Json &data)
     setQuestionIndex(0);
     setQuestionCount(int(list.size()));
     int limit = m_timeLimit;
-    if (data.is_array() && !data.empty() && data[0].is_object() && data[0].contains("timi_limit")
-        && data[0]["timi_limit"].is_number())
-        limit = data[0]["timi_limit"].get<int>();
+    if (data.is_array() && !data.empty())
+        limit = countdownSecondsOf(data[0], "timi_limit").value_or(limit);
     setTimeLimit(limit);
     setCountdown(limit);
+}
+
+std::optional<int> VideoPageController::countdownSecondsOf(const Json &record, const char *key)
+{
+    const auto seconds = jsonConvert.convertField<Json>(record, key);
+    if (!seconds)
+        return std::nullopt;
+    std::string why;
+    const auto whole = JsonConvert::wholeNumber(*seconds, 1, kMaxCountdownSeconds, JsonConvert::Fraction::Refuse, &why);
+    if (!whole) {
+        if (!why.empty())
+            qDebug().noquote() << QStringLiteral("\"%1\" ignored: ").arg(QLatin1String(key)) + QString::fromStdString(why);
+        return std::nullopt;
+    }
+    return int(*whole);
 }
 
 // ---- lists ----
@@ -446,4 +483,6 @@ void registerVideoTypes()
     InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
+    qmlRegisterUncreatableType<VideoEntryRecovery>("Quorin", 1, 0, "VideoEntryRecovery",
+                                                   QStringLiteral("from VideoPageController"));
 }

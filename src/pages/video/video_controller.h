@@ -3,6 +3,7 @@
 #include "app/instance_registry.h"
 #include "pages/video/drawing_board.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/video_entry_recovery.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The one state holder of an open lesson: the lesson record turned into the catalog and the flat segment list,
 // the current segment and view, the two playlists and the player, the tool ring / catalog / timer panels and the
@@ -63,6 +65,8 @@ class VideoPageController : public Controller, public LessonGestureTarget
     Q_PROPERTY(QVariantList awswerList READ awswerList NOTIFY awswerListChanged)
     Q_PROPERTY(bool showAnswerResult READ showAnswerResult WRITE setShowAnswerResult NOTIFY showAnswerResultChanged)
     Q_PROPERTY(Player *player READ player CONSTANT)
+    // The current video entry could not be played: its `failed` and `retry()`.
+    Q_PROPERTY(VideoEntryRecovery *videoRecovery READ videoRecovery CONSTANT)
     // 0 while the lesson loads, 1 once it is shown, 2 when it could not be loaded (the screen then offers to load
     // it again or to go back).
     Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
@@ -111,6 +115,7 @@ public:
     Q_INVOKABLE void playOrPause();
     // The player, created on first use; null once the lesson has closed.
     Player *player();
+    VideoEntryRecovery *videoRecovery() const { return m_videoRecovery; }
     bool isClosed() const { return m_closed; }
 
     // Segment navigation.
@@ -140,6 +145,11 @@ public:
     Q_INVOKABLE QString contentViewKey(qint64 nowMs) const;
     double playbackProgress() const;
     const Json &currentSegmentJson() const;
+
+    // A countdown start from the lesson record (an exercise's "duration", a question's "timi_limit"): a positive whole
+    // number of seconds the counter can show (999:59 at most); anything else counts as absent.
+    static constexpr int kMaxCountdownSeconds = 999 * 60 + 59;
+    static std::optional<int> countdownSecondsOf(const Json &record, const char *key);
 
     // Question activity: fills `questionList` from an activity segment's "data", one question per student.
     void prepareQuestionActivity(const Json &data);
@@ -308,6 +318,7 @@ private:
 
     PlayerFactory m_playerFactory;
     Player *m_player = nullptr;
+    VideoEntryRecovery *m_videoRecovery = nullptr;
     bool m_closed = false;
     bool m_listening = false;
     EmptyDrawingBoard m_emptyBoard;

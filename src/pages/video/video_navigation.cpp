@@ -91,10 +91,7 @@ void VideoPageController::enterSegment(bool fromCatalog)
         setVideoStaus(3);
         setTimerVisible(true);
         setTimerClosable(false);
-        int seconds = 180;
-        if (segment.contains("duration") && segment["duration"].is_number())
-            seconds = segment["duration"].get<int>();
-        setCountdownSeconds(seconds);
+        setCountdownSeconds(countdownSecondsOf(segment, "duration").value_or(180));
         showTool(false);
         showToolVideoList(false);
     } else if (type == QLatin1String("activity")) {
