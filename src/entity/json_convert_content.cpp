@@ -82,6 +82,71 @@ std::optional<double> JsonConvert::parseReal(const std::string& text)
     return value;
 }
 
+namespace {
+
+// A value's text in a failure message: short, whatever the value's size.
+std::string preview(const std::string& text)
+{
+    constexpr size_t kLength = 40;
+    return text.size() <= kLength ? text : text.substr(0, kLength) + "…(" + std::to_string(text.size()) + " bytes)";
+}
+
+} // namespace
+
+std::optional<long long> JsonConvert::wholeNumber(const Json& value, long long min, long long max, Fraction fraction,
+                                                  std::string* why)
+{
+    auto refuse = [&](const std::string& reason, const std::string& text) -> std::optional<long long> {
+        if (why)
+            *why = reason + ": " + preview(text);
+        return std::nullopt;
+    };
+    auto inRange = [&](long long whole, const std::string& text) -> std::optional<long long> {
+        if (whole < min || whole > max)
+            return refuse("integer out of range", text);
+        return whole;
+    };
+    if (why)
+        why->clear();
+    if (value.is_number_unsigned()) {
+        const auto whole = value.get<unsigned long long>();
+        if (whole > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return refuse("integer out of range", std::to_string(whole));
+        return inRange(static_cast<long long>(whole), std::to_string(whole));
+    }
+    if (value.is_number_integer())
+        return inRange(value.get<long long>(), std::to_string(value.get<long long>()));
+    if (!value.is_number_float() && !value.is_string())
+        return std::nullopt;
+    const std::string text = textOf(value);
+    if (auto whole = parseInteger(text))
+        return inRange(*whole, text);
+    const auto real = parseReal(text);
+    if (!real)
+        return std::nullopt;
+    if (!std::isfinite(*real))
+        return refuse("integer out of range", text);
+    const long double cut = std::trunc(static_cast<long double>(*real));
+    if (fraction == Fraction::Refuse && cut != static_cast<long double>(*real))
+        return refuse("not a whole number", text);
+    if (!(cut >= static_cast<long double>(min) && cut <= static_cast<long double>(max)))
+        return refuse("integer out of range", text);
+    return static_cast<long long>(cut);
+}
+
+std::string JsonConvert::describe(const Json& value)
+{
+    if (value.is_string())
+        return "a text of " + std::to_string(value.get_ref<const std::string&>().size()) + " bytes";
+    if (value.is_array())
+        return "a list of " + std::to_string(value.size()) + " entries";
+    if (value.is_object())
+        return "a map of " + std::to_string(value.size()) + " keys";
+    if (value.is_null())
+        return "null";
+    return std::string("a ") + value.type_name();
+}
+
 std::optional<QDateTime> JsonConvert::parseDateTime(const std::string& text)
 {
     // Extended and basic ISO 8601 forms; a blank may stand for "T", time parts may stop early.

@@ -96,6 +96,18 @@ public:
     template <typename T>
     std::string typeName() const;
 
+    // The one checked way from a JSON value to a whole number, used by every integer field: a JSON number or a
+    // numeric text whose value lies in [min, max]. A fraction is cut toward zero (Truncate) or refused (Refuse).
+    // Absent for anything else; `why` (when given) is then set for a number that was refused (out of range, a
+    // refused fraction, not finite) and left empty for a value that is no number at all. No value, however
+    // large, reaches an unchecked cast.
+    enum class Fraction { Truncate, Refuse };
+    static std::optional<long long> wholeNumber(const Json& value, long long min, long long max,
+                                                Fraction fraction, std::string* why = nullptr);
+    // A value named by its type and size, for a log line about a value the program cannot use: it is never
+    // written out, whatever its size.
+    static std::string describe(const Json& value);
+
     // The text form of a value: a text as it is, anything else as its JSON text.
     static std::string textOf(const Json& value);
     // Decimal integer, optionally signed, surrounding blanks allowed.
@@ -110,7 +122,7 @@ private:
     template <typename T>
     std::optional<T> _alreadyT(const Json& value);
     template <typename T>
-    static std::optional<T> _integerIn(long double value);
+    static std::optional<T> _integer(const Json& value, std::string* why);
     void _reportFailure(const std::string& typeName, const std::string& failure) const;
     static std::string _demangled(const std::type_info& type);
 
@@ -160,12 +172,17 @@ std::string JsonConvert::typeName() const
 }
 
 template <typename T>
-std::optional<T> JsonConvert::_integerIn(long double value)
+std::optional<T> JsonConvert::_integer(const Json& value, std::string* why)
 {
-    if (!(value >= static_cast<long double>(std::numeric_limits<T>::min()) &&
-          value <= static_cast<long double>(std::numeric_limits<T>::max())))
-        return std::nullopt;
-    return static_cast<T>(value);
+    // Wider unsigned targets are bounded by the largest signed 64-bit value.
+    constexpr long long max = static_cast<unsigned long long>(std::numeric_limits<T>::max()) >
+                                      static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                                  ? std::numeric_limits<long long>::max()
+                                  : static_cast<long long>(std::numeric_limits<T>::max());
+    constexpr long long min = static_cast<long long>(std::numeric_limits<T>::min());
+    if (auto whole = wholeNumber(value, min, max, Fraction::Truncate, why))
+        return static_cast<T>(*whole);
+    return std::nullopt;
 }
 
 template <typename T>
@@ -179,10 +196,8 @@ std::optional<T> JsonConvert::_alreadyT(const Json& value)
         if (value.is_boolean())
             return value.get<bool>();
     } else if constexpr (Integer<T>) {
-        if (value.is_number_unsigned())
-            return _integerIn<T>(static_cast<long double>(value.get<unsigned long long>()));
         if (value.is_number_integer())
-            return _integerIn<T>(static_cast<long double>(value.get<long long>()));
+            return _integer<T>(value, nullptr);
     } else if constexpr (Real<T>) {
         if (value.is_number_float())
             return static_cast<T>(value.get<double>());
@@ -207,17 +222,12 @@ std::optional<T> JsonConvert::_asT(const Json& value)
             return text == "1";
         return text == "true";
     } else if constexpr (Integer<T>) {
-        if (auto whole = parseInteger(text)) {
-            if (auto fitted = _integerIn<T>(static_cast<long double>(*whole)))
-                return fitted;
-            throw JsonConvertError("integer out of range: " + text);
-        }
-        auto real = parseReal(text);
-        if (!real)
-            return std::nullopt;
-        if (auto fitted = _integerIn<T>(std::trunc(static_cast<long double>(*real))))
-            return fitted;
-        throw JsonConvertError("integer out of range: " + text);
+        std::string why;
+        if (auto whole = _integer<T>(value, &why))
+            return whole;
+        if (!why.empty())
+            throw JsonConvertError(why);
+        return std::nullopt;
     } else if constexpr (Real<T>) {
         if (auto real = parseReal(text))
             return static_cast<T>(*real);

@@ -2,6 +2,7 @@
 
 #include "utils/config.h"
 #include "utils/logger.h"
+#include "utils/scheduler.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,14 +25,48 @@ Agent::Json masked(const Agent::Json &value, const char *key)
     return copy;
 }
 
-Agent::Json parseJson(const QString &text)
+template <typename Input>
+Agent::Json parseJson(Input &&input)
 {
-    const std::string utf8 = text.toStdString();
-    return Agent::Json::parse(utf8, [](int depth, Agent::Json::parse_event_t, Agent::Json &) {
+    return Agent::Json::parse(std::forward<Input>(input), [](int depth, Agent::Json::parse_event_t, Agent::Json &) {
         if (depth > kMaxDepth)
             throw std::runtime_error("reply nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return true;
     });
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (int i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts.at(i).trimmed();
+        if (p.toLower().startsWith("charset="))
+            return p.mid(8).trimmed().replace('"', "").toLower();
+    }
+    return {};
+}
+
+// Writes the reply envelope to the log with its token masked, in place: a masked copy of a large envelope
+// would cost as much memory again as the envelope itself.
+void logEnvelope(Agent::Json &envelope)
+{
+    Agent::Json *token = nullptr;
+    if (envelope.is_object()) {
+        auto it = envelope.find("token");
+        if (it != envelope.end() && !it->is_null())
+            token = &*it;
+    }
+    Agent::Json hidden = kMask;
+    if (token)
+        std::swap(*token, hidden);
+    logger.dump(LogValue(std::as_const(envelope)));
+    if (token)
+        std::swap(*token, hidden);
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1) + " MB";
 }
 
 } // namespace
@@ -40,7 +75,25 @@ Agent::Agent(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_endPoint(AppConfig::current().endpoint())
+    , m_maxReplyBytes(AppConfig::current().maxReplyBytes)
+    , m_deadlineMs(int(AppConfig::current().callDeadlineMs))
 {
+}
+
+struct Agent::CallState
+{
+    // Why the client itself ended the call (too large, too late, redirected away); empty otherwise.
+    QString stoppedBecause;
+};
+
+bool Agent::sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b) && port(a) != -1;
 }
 
 Agent &Agent::instance()
@@ -103,7 +156,31 @@ QString Agent::decodeBody(const QByteArray &body, const QByteArray &contentType,
     return decoder.decode(body);
 }
 
-Agent::Json Agent::resultFromEnvelope(const QString &func, const Json &envelope)
+Agent::Json Agent::parseBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    QString error;
+    // JSON is UTF-8 by its own standard, so a UTF-8 body goes to the parser as it is. Only a body that is not
+    // valid UTF-8 takes the decoder's way, which replaces the broken sequences.
+    const bool utf8 = charset == "utf-8" || charset == "utf8" || (charset.isEmpty() && [&] {
+                          const QByteArray media = contentType.split(';').first().trimmed().toLower();
+                          return media == "application/json" || media.endsWith("+json") || media == "text/json";
+                      }());
+    if (utf8) {
+        try {
+            return parseJson(std::string_view(body.constData(), size_t(body.size())));
+        } catch (const Json::parse_error &) {
+            // falls through to the decoded text, which gives the failure its final text
+        }
+    }
+    const QString text = decodeBody(body, contentType, &error);
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    const QByteArray recoded = text.toUtf8();
+    return parseJson(std::string_view(recoded.constData(), size_t(recoded.size())));
+}
+
+Agent::Json Agent::resultFromEnvelope(const QString &func, Json envelope)
 {
     if (!envelope.is_object())
         throw std::runtime_error("reply envelope is not a JSON object");
@@ -140,7 +217,7 @@ Agent::Json Agent::resultFromEnvelope(const QString &func, const Json &envelope)
         return failure(*errnoIt, msg == reply->end() ? Json(nullptr) : *msg);
     }
     const auto result = reply->find("data");
-    return result == reply->end() ? Json(nullptr) : *result;
+    return result == reply->end() ? Json(nullptr) : std::move(*result);
 }
 
 void Agent::asyncCall(const QString &func, const Json &params, QObject *context, Callback done)
@@ -166,27 +243,60 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
     QNetworkRequest request(m_endPoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = m_network->post(request, requestBody(func, params));
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, func, guard, hadContext, done]() { finish(reply, func, guard, hadContext, done); });
+    auto state = std::make_shared<CallState>();
+    // Each limit ends the call through abort(), which completes it at once as a transport failure.
+    auto stop = [reply, state](const QString &why) {
+        if (!state->stoppedBecause.isEmpty() || reply->isFinished())
+            return;
+        state->stoppedBecause = why;
+        reply->abort();
+    };
+    const QUrl origin = m_endPoint;
+    connect(reply, &QNetworkReply::redirected, this, [reply, origin, stop](const QUrl &target) {
+        const QUrl next = origin.resolved(target);
+        if (sameOrigin(next, origin))
+            emit reply->redirectAllowed();
+        else
+            stop(QStringLiteral("redirect to another origin refused: ") + next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery));
+    });
+    const qint64 limit = m_maxReplyBytes;
+    auto checkSize = [reply, limit, stop](qint64 received, qint64 announced) {
+        if (limit > 0 && (received > limit || announced > limit))
+            stop(QStringLiteral("reply larger than ") + megabytes(limit));
+    };
+    // The announced length ends an oversized reply before its body; the bytes that arrived (after any
+    // decompression) end one that announces nothing.
+    connect(reply, &QNetworkReply::downloadProgress, this, checkSize);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, checkSize] { checkSize(reply->bytesAvailable(), -1); });
+    if (m_deadlineMs > 0) {
+        const int seconds = (m_deadlineMs + 999) / 1000;
+        // The reply is the timer's context: the timer goes with it.
+        Scheduler::instance()->singleShot(m_deadlineMs, reply, [stop, seconds] {
+            stop(QStringLiteral("no complete reply within %1 s").arg(seconds));
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply, func, state, guard, hadContext, done]() {
+        finish(reply, func, state, guard, hadContext, done);
+    });
 }
 
-void Agent::finish(QNetworkReply *reply, const QString &func, QPointer<QObject> context, bool hadContext,
-                   const Callback &done)
+void Agent::finish(QNetworkReply *reply, const QString &func, const std::shared_ptr<CallState> &state,
+                   QPointer<QObject> context, bool hadContext, const Callback &done)
 {
     reply->deleteLater();
     Json result;
     try {
-        const QByteArray body = reply->readAll();
+        if (!state->stoppedBecause.isEmpty())
+            throw std::runtime_error(state->stoppedBecause.toStdString());
+        QByteArray body = reply->readAll();
         if (body.isEmpty() && reply->error() != QNetworkReply::NoError)
             throw std::runtime_error(reply->errorString().toStdString());
-        QString error;
-        const QString text = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), &error);
-        if (!error.isEmpty())
-            throw std::runtime_error(error.toStdString());
-        const Json envelope = parseJson(text);
-        logger.dump(LogValue(masked(envelope, "token")));
-        result = resultFromEnvelope(func, envelope);
+        Json envelope = parseBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        body = QByteArray();
+        logEnvelope(envelope);
+        result = resultFromEnvelope(func, std::move(envelope));
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         logger.error({LogValue("Agent.asyncCall("), LogValue(text), LogValue(")")});

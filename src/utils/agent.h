@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,21 +52,38 @@ public:
     // call instead of leaving it (and every later call of the function) waiting forever.
     static constexpr int kTransferTimeoutMs = 60000;
 
+    // Bounds of one call, taken from the configuration at creation (tests set them): a reply
+    // larger than `maxReplyBytes` is stopped while it arrives, and a call that has not completed
+    // `deadlineMs` after it was sent fails, however steadily a slow reply trickles in.
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+    int deadlineMs() const { return m_deadlineMs; }
+    void setDeadlineMs(int ms) { m_deadlineMs = ms; }
+    // Redirects are followed only to the endpoint's own scheme, host and port: the call's body
+    // carries the password or the token, which no other host may receive.
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
+
     // Visible for tests: the text posted for a call, and the text decoding of a reply.
     QByteArray requestBody(const QString &func, const Json &params) const;
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType, QString *error);
     // Turns a decoded reply envelope into the call's result, updating the token.
-    Json resultFromEnvelope(const QString &func, const Json &envelope);
+    Json resultFromEnvelope(const QString &func, Json envelope);
+    // Parses a reply body as JSON in the charset its Content-Type names; a UTF-8 body is parsed
+    // as it is, without a decoded copy.
+    static Json parseBody(const QByteArray &body, const QByteArray &contentType);
 
 private:
     explicit Agent(QObject *parent = nullptr);
-    void finish(QNetworkReply *reply, const QString &func, QPointer<QObject> context, bool hadContext,
-                const Callback &done);
+    struct CallState;
+    void finish(QNetworkReply *reply, const QString &func, const std::shared_ptr<CallState> &state,
+                QPointer<QObject> context, bool hadContext, const Callback &done);
 
     QNetworkAccessManager *m_network = nullptr;
     QUrl m_endPoint;
     std::optional<std::string> m_token;
     QSet<QString> m_pendingFuncs;
+    qint64 m_maxReplyBytes;
+    int m_deadlineMs;
 };
 
 inline Agent &agent()

@@ -31,6 +31,43 @@ const Field kFields[] = {
     {"network_check_host", "--network-check-host", &AppConfig::networkCheckHost, Kind::Host},
 };
 
+// Whole-number settings: given in `unit`s, kept in bytes or milliseconds.
+struct NumberField
+{
+    const char *iniKey;
+    const char *flag;
+    qint64 AppConfig::*member;
+    qint64 unit;
+    qint64 min;
+    qint64 max;
+};
+
+const NumberField kNumberFields[] = {
+    {"max_reply_mb", "--max-reply-mb", &AppConfig::maxReplyBytes, 1024 * 1024, 1, 4096},
+    {"call_deadline_s", "--call-deadline-s", &AppConfig::callDeadlineMs, 1000, 1, 3600},
+};
+
+const NumberField *numberField(const QString &name, bool flag)
+{
+    for (const NumberField &f : kNumberFields) {
+        if (name == QLatin1String(flag ? f.flag : f.iniKey))
+            return &f;
+    }
+    return nullptr;
+}
+
+bool setNumber(const NumberField &field, const QString &raw, AppConfig *config, QString *why)
+{
+    bool ok = false;
+    const qint64 value = raw.trimmed().toLongLong(&ok);
+    if (!ok || value < field.min || value > field.max) {
+        *why = QStringLiteral("must be a whole number from %1 to %2: ").arg(field.min).arg(field.max) + raw;
+        return false;
+    }
+    config->*(field.member) = value * field.unit;
+    return true;
+}
+
 // Returns the normalised value, or an empty string with `why` set.
 QString validate(const QString &raw, Kind kind, QString *why)
 {
@@ -98,6 +135,14 @@ bool readIni(const QString &path, AppConfig *config, QString *error)
         }
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
+        if (const NumberField *number = numberField(key, false)) {
+            QString why;
+            if (!setNumber(*number, value, config, &why)) {
+                *error = where + key + QLatin1Char(' ') + why;
+                return false;
+            }
+            continue;
+        }
         const Field *field = nullptr;
         for (const Field &f : kFields) {
             if (key == QLatin1String(f.iniKey))
@@ -149,6 +194,7 @@ QString AppConfig::usage()
 {
     return QStringLiteral("usage: quorin [--service-url URL] [--hd-video-host URL] [--sd-video-host URL]\n"
                           "              [--site-url URL] [--network-check-host HOST]\n"
+                          "              [--max-reply-mb N] [--call-deadline-s N]\n"
                           "Values not given here come from quorin.ini (see README.md).\n");
 }
 
@@ -194,7 +240,8 @@ std::optional<AppConfig> AppConfig::load(const QStringList &args, const QString 
             if (arg == QLatin1String(f.flag))
                 field = &f;
         }
-        if (!field) {
+        const NumberField *number = numberField(arg, true);
+        if (!field && !number) {
             *error = QStringLiteral("unknown option ") + args.at(i);
             return std::nullopt;
         }
@@ -206,6 +253,13 @@ std::optional<AppConfig> AppConfig::load(const QStringList &args, const QString 
             value = args.at(++i);
         }
         QString why;
+        if (number) {
+            if (!setNumber(*number, value, &config, &why)) {
+                *error = arg + QLatin1Char(' ') + why;
+                return std::nullopt;
+            }
+            continue;
+        }
         const QString normalised = validate(value, field->kind, &why);
         if (normalised.isEmpty()) {
             *error = arg + QLatin1Char(' ') + why;

@@ -19,6 +19,12 @@ struct AppConfig
     QString siteUrl = QStringLiteral("https://site.quorin.invalid");
     QString networkCheckHost = QStringLiteral("service.quorin.invalid");
 
+    // Bounds of every service call: a reply larger than this is stopped while it arrives (far above any real
+    // one: a week's schedule or a lesson is some kilobytes), and a call not complete this long after it was
+    // sent fails as a transport failure.
+    qint64 maxReplyBytes = 16 * 1024 * 1024;
+    qint64 callDeadlineMs = 60000;
+
     // The service endpoint: service URL + "/veltrano/f.php".
     QString endpoint() const;
 

@@ -135,6 +135,34 @@ class TstGuiLesson : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
         QTRY_VERIFY(lesson());
     }
+    void resizeTo(int w, int h)
+    {
+        window()->setGeometry(0, 0, w, h);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
+        QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
+        QTest::qWait(400);
+    }
+    // The red of a retry button: only the failure message has it there.
+    static bool isRetryRed(const QColor &c) { return c.red() > 220 && c.green() < 130 && c.blue() > 60 && c.blue() < 150; }
+    // The failure message with its retry button, looked at in both window sizes.
+    void checkFailureScreen(const char *button, const QString &shotName)
+    {
+        for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+            resizeTo(size.width(), size.height());
+            QQuickItem *retry = item(button);
+            QVERIFY2(retry, button);
+            const QImage shot = grab(window());
+            saveScreenshot(shot, shotName + "_" + QString::number(size.width()));
+            const QRectF area = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+            QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(area));
+            // Left of the centred label, away from the rounded end.
+            const QRect probe(int(area.x() + area.width() * 0.15), int(area.y() + area.height() * 0.3),
+                              int(area.width() * 0.15), int(area.height() * 0.4));
+            const QColor colour = averageColour(shot, probe);
+            QVERIFY2(isRetryRed(colour), qPrintable(colour.name()));
+        }
+        resizeTo(1920, 1080);
+    }
     void backHome()
     {
         Navigator::instance()->pop();
@@ -220,7 +248,8 @@ private slots:
         QTest::qWait(500);
     }
 
-    // A video that cannot be fetched: the indicator goes, the lesson stays usable and steps on.
+    // A video that cannot be fetched: the indicator goes and the screen says so over the video, with a retry that
+    // falls back to the other quality; the lesson stays usable and steps on.
     void brokenVideoLeavesTheLessonUsable()
     {
         QVERIFY(m_service->setFailure("hd", "notfound"));
@@ -229,6 +258,19 @@ private slots:
         QVERIFY(c);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("videoFailedOverlay"), 10000);
+        QCOMPARE(item("videoFailedOverlay")->property("message").toString(), QString("视频加载失败"));
+        QTest::qWait(300);
+        checkFailureScreen("overlaySecondButton", "lesson_video_failed");
+
+        // Retry: HD is still missing, SD is served.
+        const int failedPictures = picturesSoFar();
+        click("overlaySecondButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isHD(), 10000);
+        QVERIFY(waitForPicture(failedPictures, 1));
+        QTRY_VERIFY(!item("videoFailedOverlay"));
+        QVERIFY(!c->videoRecovery()->failed());
+        saveScreenshot(grab(window()), "lesson_video_retried");
         QVERIFY(m_service->clearFailure("hd"));
         const int before = picturesSoFar();
         twoFingerSwipe(videoRect().center(), -400, 8);
@@ -507,6 +549,29 @@ private slots:
                     && ToastModel::instance()->entries().last().message == QStringLiteral("知识精讲：分数的大小比较"));
         QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith("video_4_"));
         backHome();
+    }
+
+    // "index" fails: the schedule card says so with a retry instead of showing an empty week; the retry loads it.
+    void scheduleFailureOffersRetry()
+    {
+        const int asked = int(m_service->requests("index").size());
+        QVERIFY(m_service->setFailure("index", "html", {{"status", 502}}));
+        Navigator::instance()->replaceAll(QStringLiteral("home"), OrderedJson{{"bgIndex", 0}});
+        HomeController *home = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((home = InstanceRegistry::instance()->find<HomeController>()) && home->scheduleFailed(),
+                                 10000);
+        QTRY_VERIFY(item("scheduleFailure"));
+        QVERIFY(!item("scheduleList"));
+        QTest::qWait(600); // page transition
+        checkFailureScreen("scheduleRetry", "home_schedule_failed");
+
+        QVERIFY(m_service->clearFailure("index"));
+        click("scheduleRetry");
+        QTRY_VERIFY_WITH_TIMEOUT(item("scheduleList"), 10000);
+        QVERIFY(!home->scheduleFailed());
+        QVERIFY(!item("scheduleFailure"));
+        QTRY_VERIFY(item("scheduleList")->property("count").toInt() > 7);
+        QCOMPARE(int(m_service->requests("index").size()), asked + 2);
     }
 };
 

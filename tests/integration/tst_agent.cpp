@@ -3,7 +3,9 @@
 // demo service never sends.
 #include "agent_support.h"
 #include "demo_service.h"
+#include "utils/config.h"
 #include "utils/logger.h"
+#include "utils/scheduler.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +56,38 @@ Json json(const char *text)
     return Json::parse(text);
 }
 
+// Sends a reply head and `bodyBytes` bytes of body on every request, then holds the connection open without
+// another byte: a reply that only ends when the client ends it.
+class StallingServer : public QObject
+{
+public:
+    StallingServer(bool announceLength, qint64 bodyBytes)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, announceLength, bodyBytes] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, announceLength, bodyBytes] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                    // Announced: ten times what is sent. Unannounced: the body runs until the connection closes.
+                    head += announceLength ? "Content-Length: " + QByteArray::number(bodyBytes * 10) + "\r\n"
+                                           : QByteArray("Connection: close\r\n");
+                    socket->write(head + "\r\n" + QByteArray(bodyBytes, ' '));
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedByClient; });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QString("http://127.0.0.1:%1/veltrano/f.php").arg(m_server.serverPort())); }
+    int closedByClient = 0;
+
+private:
+    QTcpServer m_server;
+};
+
 } // namespace
 
 class TstAgent : public QObject
@@ -83,7 +117,129 @@ private slots:
         logger.setSink([](std::string_view) {}); // replies are printed in full otherwise
         agent().setEndPoint(m_service->serviceUrl());
         agent().clearToken();
+        agent().setMaxReplyBytes(AppConfig().maxReplyBytes);
+        agent().setDeadlineMs(int(AppConfig().callDeadlineMs));
         QVERIFY(m_service->reset());
+    }
+
+    // The login body holds the mobile number and the password, every later one the token: a redirect may move
+    // them along the same origin only.
+    void redirectsStayWithinTheOrigin_data()
+    {
+        QTest::addColumn<QString>("location"); // empty: the same service under "localhost", another origin
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another origin: host") << QString() << -1 << false;
+        QTest::newRow("another origin: scheme") << QString("https://127.0.0.1:%1/veltrano/f.php") << -1 << false;
+        QTest::newRow("same origin, other path") << QString("/veltrano/f.php?moved=1") << 1 << true;
+        QTest::newRow("same origin, absolute") << QString("http://127.0.0.1:%1/veltrano/f.php") << 1 << true;
+    }
+
+    void redirectsStayWithinTheOrigin()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, times);
+        QFETCH(bool, followed);
+        QJsonObject params{{"times", times}};
+        if (!location.isEmpty())
+            params["location"] = location.contains("%1") ? location.arg(m_service->port()) : location;
+        QVERIFY(m_service->setFailure("login", "redirect", params));
+        const Json result = signIn();
+        const QJsonArray posted = m_service->requests("login");
+        if (followed) {
+            QCOMPARE_JSON(result, Json(1001));
+            QCOMPARE(posted.size(), 2);
+        } else {
+            QCOMPARE(result.value("errno", 0), -1);
+            const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+            QVERIFY2(text.contains("redirect to another origin refused"), qPrintable(text));
+            // The one post is the original: the other origin (the same service under another name) got nothing.
+            QCOMPARE(posted.size(), 1);
+            QVERIFY(!agent().hasToken());
+        }
+        QVERIFY(!agent().isPending("login"));
+    }
+
+    void sameOriginComparesSchemeHostAndPort_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("path and query differ") << "https://Service.example.cn/x?y=1" << true;
+        QTest::newRow("default port spelled out") << "https://service.example.cn:443/veltrano/f.php" << true;
+        QTest::newRow("other port") << "https://service.example.cn:8443/veltrano/f.php" << false;
+        QTest::newRow("plain http") << "http://service.example.cn/veltrano/f.php" << false;
+        QTest::newRow("sub-domain") << "https://evil.service.example.cn/veltrano/f.php" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+    }
+
+    void sameOriginComparesSchemeHostAndPort()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, same);
+        QCOMPARE(Agent::sameOrigin(QUrl(other), QUrl("https://service.example.cn/veltrano/f.php")), same);
+    }
+
+    // The limit is checked while the reply arrives: a reply that never ends would otherwise keep the call (and
+    // its memory) until the deadline.
+    void anOversizedReplyIsStoppedWhileItArrives_data()
+    {
+        QTest::addColumn<bool>("announceLength");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("no length, bytes keep coming") << false;
+    }
+
+    void anOversizedReplyIsStoppedWhileItArrives()
+    {
+        QFETCH(bool, announceLength);
+        agent().setMaxReplyBytes(1024 * 1024);
+        agent().setDeadlineMs(0); // no deadline: only the size limit can end this call
+        StallingServer server(announceLength, 1024 * 1024 + 4096);
+        agent().setEndPoint(server.url());
+        const Json result = callAndWait("index");
+        QCOMPARE(result.value("errno", 0), -1);
+        const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+        QVERIFY2(text.contains("reply larger than 1 MB"), qPrintable(text));
+        QTRY_COMPARE(server.closedByClient, 1);
+        QVERIFY(!agent().isPending("index"));
+    }
+
+    void aWholeReplyAboveTheLimitFailsAndOneBelowItPasses()
+    {
+        QCOMPARE_JSON(signIn(), Json(1001));
+        agent().setMaxReplyBytes(2 * 1024 * 1024);
+        QVERIFY(m_service->setFailure("index", "huge", {{"bytes", 3 * 1024 * 1024}, {"times", 1}}));
+        const Json tooLarge = callAndWait("index");
+        QCOMPARE(tooLarge.value("errno", 0), -1);
+        QVERIFY(QString::fromStdString(tooLarge.value("errmsg", std::string())).contains("reply larger than 2 MB"));
+        QVERIFY(m_service->setFailure("index", "huge", {{"bytes", 1024 * 1024}, {"times", 1}}));
+        const Json fits = callAndWait("index");
+        QVERIFY2(fits.is_object() && fits.contains("lessons"), fits.dump().substr(0, 200).c_str());
+    }
+
+    // A reply trickled one byte a second never trips the inactivity timer; the call's total deadline ends it.
+    void aTrickledReplyEndsAtTheDeadline()
+    {
+        QCOMPARE_JSON(signIn(), Json(1001));
+        ScopedManualScheduler manual;
+        agent().setDeadlineMs(int(AppConfig().callDeadlineMs));
+        QVERIFY(m_service->setFailure("index", "trickle", {{"interval_ms", 1000}}));
+        bool done = false;
+        Json result;
+        agent().asyncCall("index", Json::object(), nullptr, [&](const Json &r) { result = r, done = true; });
+        QTRY_COMPARE(m_service->requests("index").size(), 1);
+        QTest::qWait(1100); // a byte has arrived: the reply is on its way, not refused
+        manual.scheduler.advance(59000);
+        QTest::qWait(100);
+        QVERIFY(!done);
+        manual.scheduler.advance(1000);
+        QTRY_VERIFY(done);
+        QCOMPARE(result.value("errno", 0), -1);
+        const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+        QVERIFY2(text.contains("no complete reply within 60 s"), qPrintable(text));
+        QVERIFY(!agent().isPending("index"));
+        // The function can be called again at once.
+        QVERIFY(m_service->clearFailure("index"));
+        QVERIFY(callAndWait("index").is_object());
     }
 
     void requestBodyIsParamPlusTheUnescapedEnvelope()

@@ -135,6 +135,8 @@ private slots:
     void nestedRecords();
     void fieldLookup();
     void registry();
+    void wholeNumber_data();
+    void wholeNumber();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -182,6 +184,9 @@ void TestJsonConvert::convert_data()
     row("integer: beyond 64 bits", "integer", "1e30", "", "asT<long long> integer out of range: 1e+30 ");
     row("integer: beyond the target's range", "int32", "4294967296", "", "asT<int> integer out of range: 4294967296 ");
     row("integer: null", "integer", "null", "");
+    row("integer: 1e20 into 32 bits", "int32", "1e20", "", "asT<int> integer out of range: 1e+20 ");
+    row("integer: unsigned beyond 63 bits", "integer", "18446744073709551615", "",
+        "asT<long long> integer out of range: 18446744073709551615 ");
 
     row("boolean: true", "boolean", "true", "true");
     row("boolean: number 1", "boolean", "1", "true");
@@ -309,3 +314,49 @@ void TestJsonConvert::registry()
 
 QTEST_GUILESS_MAIN(TestJsonConvert)
 #include "tst_json_convert.moc"
+
+// The one checked conversion behind every integer field and every countdown read from a lesson.
+void TestJsonConvert::wholeNumber_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("refuseFractions");
+    QTest::addColumn<QString>("expected"); // empty: absent
+    QTest::addColumn<QString>("why");      // the start of the reason for a refused number; empty: no reason
+    // Bounds [1, 59999] throughout, as for a countdown.
+    QTest::newRow("in range") << QByteArray("300") << true << "300" << "";
+    QTest::newRow("numeric text") << QByteArray(R"("300")") << true << "300" << "";
+    QTest::newRow("whole real") << QByteArray("300.0") << true << "300" << "";
+    QTest::newRow("upper bound") << QByteArray("59999") << true << "59999" << "";
+    QTest::newRow("above the bound") << QByteArray("60000") << true << "" << "integer out of range: 60000";
+    QTest::newRow("eleven digits") << QByteArray("99999999999") << true << "" << "integer out of range";
+    QTest::newRow("1e20") << QByteArray("1e20") << true << "" << "integer out of range";
+    QTest::newRow("1e300") << QByteArray("1e300") << true << "" << "integer out of range";
+    QTest::newRow("text 1e400 is infinite") << QByteArray(R"("1e400")") << true << "" << "";
+    QTest::newRow("negative") << QByteArray("-100") << true << "" << "integer out of range";
+    QTest::newRow("zero") << QByteArray("0") << true << "" << "integer out of range";
+    QTest::newRow("fraction refused") << QByteArray("2.5") << true << "" << "not a whole number: 2.5";
+    QTest::newRow("fraction cut") << QByteArray("2.5") << false << "2" << "";
+    QTest::newRow("text nan") << QByteArray(R"("nan")") << true << "" << "integer out of range";
+    QTest::newRow("text inf") << QByteArray(R"("inf")") << true << "" << "integer out of range";
+    QTest::newRow("not a number") << QByteArray(R"("abc")") << true << "" << "";
+    QTest::newRow("boolean") << QByteArray("true") << true << "" << "";
+    QTest::newRow("list") << QByteArray("[300]") << true << "" << "";
+    QTest::newRow("long digit text shortened in the reason")
+        << (QByteArray("\"") + QByteArray(300, '9') + "\"") << true << "" << "integer out of range: 9999";
+}
+
+void TestJsonConvert::wholeNumber()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, refuseFractions);
+    QFETCH(QString, expected);
+    QFETCH(QString, why);
+    std::string reason = "stale";
+    const auto whole = JsonConvert::wholeNumber(JsonConvert::Json::parse(input.toStdString()), 1, 59999,
+                                                refuseFractions ? JsonConvert::Fraction::Refuse
+                                                                : JsonConvert::Fraction::Truncate,
+                                                &reason);
+    QCOMPARE(whole ? QString::number(*whole) : QString(), expected);
+    QVERIFY2(QString::fromStdString(reason).startsWith(why) && (why.isEmpty() == reason.empty()), reason.c_str());
+    QVERIFY(reason.size() < 200);
+}

@@ -4,6 +4,7 @@
 #include "app/instance_registry.h"
 #include "pages/home/home_controller.h"
 #include "pages/home/schedule_model.h"
+#include "utils/agent.h"
 #include "utils/storage_service.h"
 
 #include <QSignalSpy>
@@ -202,28 +203,32 @@ private slots:
         QCOMPARE(role(0, ScheduleModel::RowHeightRole).toInt(), 54);
     }
 
-    // What getData keeps from each kind of "index" answer.
+    // What getData keeps from each kind of "index" answer, and which answers the schedule panel reports as a
+    // failure (a free day is not one).
     void indexAnswers_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("profileName"); // after a first answer set name "A" and one day
         QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("failed");
         QTest::newRow("refusal keeps both") << R"({"errno":5,"errmsg":"维护中"})"
-                                            << "A" << 1;
-        QTest::newRow("client failure keeps both") << R"({"errno":-1,"errmsg":"func already called"})"
-                                                   << "A" << 1;
+                                            << "A" << 1 << true;
+        QTest::newRow("client failure keeps both") << R"({"errno":-1,"errmsg":"reply larger than 16 MB"})"
+                                                   << "A" << 1 << true;
         QTest::newRow("no lessons keeps the days") << R"({"profile":{"name":"B"}})"
-                                                   << "B" << 1;
+                                                   << "B" << 1 << false;
         QTest::newRow("empty lessons clear them") << R"({"lessons":[]})"
-                                                  << "A" << 0;
+                                                  << "A" << 0 << false;
+        QTest::newRow("a week without classes") << R"({"lessons":[{"day":"d","lessons":[]}]})"
+                                                << "A" << 1 << false;
         QTest::newRow("profile of the wrong type") << R"({"profile":"B","lessons":[{},{}]})"
-                                                   << "A" << 2;
+                                                   << "A" << 2 << false;
         QTest::newRow("lessons of the wrong type") << R"({"profile":{"name":"B"},"lessons":{"a":1}})"
-                                                   << "B" << 1;
+                                                   << "B" << 1 << true;
         QTest::newRow("not a map") << R"("maintenance")"
-                                   << "A" << 1;
+                                   << "A" << 1 << true;
         QTest::newRow("null") << "null"
-                              << "A" << 1;
+                              << "A" << 1 << false;
     }
 
     void indexAnswers()
@@ -231,14 +236,54 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, profileName);
         QFETCH(int, days);
+        QFETCH(bool, failed);
         HomeController home;
         home._applyIndex({{"profile", {{"name", "A"}}}, {"lessons", Json::array({{{"day", "d"}}})}});
         QVERIFY(home.scheduleReady());
+        QVERIFY(!home.scheduleFailed());
         home._applyIndex(Json::parse(answer.toStdString()));
         QCOMPARE(home.profile().value("name").toString(), profileName);
         QCOMPARE(int(home.lessonDaysJson().size()), days);
         QCOMPARE(home.lessonDays().size(), days);
         QVERIFY(home.scheduleReady());
+        QCOMPARE(home.scheduleFailed(), failed);
+        // A later good answer clears the failure.
+        home._applyIndex({{"lessons", Json::array()}});
+        QVERIFY(!home.scheduleFailed());
+    }
+
+    void retryAsksAgainOnlyAfterAFailure()
+    {
+        HomeController home;
+        home.retrySchedule();
+        QVERIFY(!agent().isPending("index"));
+        home._applyIndex({{"errno", -1}, {"errmsg", "no complete reply within 60 s"}});
+        QSignalSpy failed(&home, &HomeController::scheduleFailedChanged);
+        home.retrySchedule();
+        QVERIFY(!home.scheduleFailed());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(agent().isPending("index"));
+        // A second tap while the call is on its way sends nothing more.
+        home._applyIndex({{"errno", -1}, {"errmsg", "x"}});
+        home.retrySchedule();
+        QVERIFY(home.scheduleFailed());
+    }
+
+    // A value of the wrong type is named in the log by its type and size, never written out.
+    void anUnusableValueIsNotWrittenToTheLog()
+    {
+        static QString printed;
+        printed.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { printed += text + '\n'; });
+        HomeController home;
+        const std::string big(1 << 20, 'z');
+        home._applyIndex({{"profile", big}, {"lessons", big}});
+        home._applyIndex(Json(big));
+        qInstallMessageHandler(previous);
+        QVERIFY(!printed.contains("zzzz"));
+        QCOMPARE(printed.count("a text of 1048576 bytes"), 3);
+        QVERIFY(printed.size() < 1000);
     }
 
     void readyEvenWhenTheFirstAnswerIsUnusable()

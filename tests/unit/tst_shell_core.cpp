@@ -211,6 +211,53 @@ private slots:
         QCOMPARE(config->networkCheckHost, checkHost);
         QCOMPARE(config->endpoint(), serviceUrl + "/veltrano/f.php");
     }
+
+    // The bounds of every service call: defaults, the ini file, flags over it, and values refused.
+    void callLimits_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<qint64>("replyBytes");
+        QTest::addColumn<qint64>("deadlineMs");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("defaults") << QString() << QStringList() << qint64(16 << 20) << qint64(60000) << QString();
+        QTest::newRow("ini") << "max_reply_mb = 8\ncall_deadline_s = 30\n" << QStringList() << qint64(8 << 20)
+                             << qint64(30000) << QString();
+        QTest::newRow("flags over ini") << "max_reply_mb = 8\n" << QStringList({"--max-reply-mb", "32",
+                                                                                 "--call-deadline-s=5"})
+                                        << qint64(32 << 20) << qint64(5000) << QString();
+        QTest::newRow("zero") << "call_deadline_s = 0\n" << QStringList() << qint64(0) << qint64(0)
+                              << "quorin.ini:1: call_deadline_s must be a whole number from 1 to 3600";
+        QTest::newRow("not a number") << QString() << QStringList({"--max-reply-mb", "16MB"}) << qint64(0)
+                                      << qint64(0) << "--max-reply-mb must be a whole number from 1 to 4096";
+        QTest::newRow("too large") << QString() << QStringList({"--max-reply-mb", "99999999999999"}) << qint64(0)
+                                   << qint64(0) << "from 1 to 4096";
+    }
+
+    void callLimits()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, args);
+        QFETCH(qint64, replyBytes);
+        QFETCH(qint64, deadlineMs);
+        QFETCH(QString, errorPart);
+        QTemporaryDir dir;
+        const QString iniPath = dir.filePath("quorin.ini");
+        if (!ini.isNull()) {
+            QFile f(iniPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.toUtf8());
+        }
+        QString error;
+        const auto config = AppConfig::load(args, iniPath, &error);
+        if (!errorPart.isEmpty()) {
+            QVERIFY2(!config && error.contains(errorPart), qPrintable(error));
+            return;
+        }
+        QVERIFY2(config, qPrintable(error));
+        QCOMPARE(config->maxReplyBytes, replyBytes);
+        QCOMPARE(config->callDeadlineMs, deadlineMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstShellCore)

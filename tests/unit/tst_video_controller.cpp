@@ -229,6 +229,74 @@ private slots:
         QVERIFY(!m_player->isPlaying());
     }
 
+    // Numbers from the record: a countdown start is a positive whole number of seconds the counter can show;
+    // anything else counts as absent (the exercise's 180 s, the question's previous limit of 10 s).
+    void countdownStartsFromTheRecord_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // JSON; empty: the key is left out
+        QTest::addColumn<int>("exerciseSeconds");
+        QTest::addColumn<int>("questionLimit");
+        QTest::newRow("300") << QByteArray("300") << 300 << 300;
+        QTest::newRow("as text") << QByteArray(R"("45")") << 45 << 45;
+        QTest::newRow("absent") << QByteArray() << 180 << 10;
+        QTest::newRow("eleven digits") << QByteArray("99999999999") << 180 << 10;
+        QTest::newRow("1e20") << QByteArray("1e20") << 180 << 10;
+        QTest::newRow("1e300") << QByteArray("1e300") << 180 << 10;
+        QTest::newRow("negative") << QByteArray("-100") << 180 << 10;
+        QTest::newRow("zero") << QByteArray("0") << 180 << 10;
+        QTest::newRow("a fraction") << QByteArray("90.5") << 180 << 10;
+        QTest::newRow("largest the counter shows") << QByteArray("59999") << 59999 << 59999;
+        QTest::newRow("one more") << QByteArray("60000") << 180 << 10;
+    }
+
+    void countdownStartsFromTheRecord()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, exerciseSeconds);
+        QFETCH(int, questionLimit);
+        Json practice = exercise(1, "练习");
+        Json question = {{"id", 7}, {"type", 1}};
+        if (!value.isEmpty()) {
+            practice["duration"] = Json::parse(value.toStdString());
+            question["timi_limit"] = Json::parse(value.toStdString());
+        }
+        const Json activity = {{"id", 2}, {"name", "问答"}, {"type", "activity"}, {"data", Json::array({question})}};
+        auto *c = loaded({{"members", Json::array({{{"id", 1}, {"name", "甲"}}})},
+                          {"list", Json::array({section("练", {practice, activity})})}});
+        QCOMPARE(c->countdownSeconds(), exerciseSeconds);
+        c->nextVideo();
+        QCOMPARE(c->videoStaus(), 1);
+        QCOMPARE(c->timeLimit(), questionLimit);
+        QCOMPARE(c->countdown(), questionLimit);
+    }
+
+    // A video entry that cannot be played: the controller's wiring of the recovery rule to its player, its
+    // playlists and its steps.
+    void aFailedEntryIsToldAndRetried()
+    {
+        auto *c = loaded(threeSegments());
+        VideoEntryRecovery *recovery = c->videoRecovery();
+        m_player->emitError(2); // not the entry shown
+        QVERIFY(!recovery->failed());
+        m_player->emitError(0);
+        QVERIFY(recovery->failed());
+        m_player->clearCalls();
+        recovery->retry();
+        QVERIFY(!recovery->failed());
+        QCOMPARE(m_player->calls(), QStringList({"jump(0)"}));
+        // The retry fails too: the entry in the other quality.
+        m_player->emitError(0);
+        QVERIFY(!recovery->failed());
+        QVERIFY(!c->isHD());
+        QCOMPARE(m_player->playlist(), c->sdVideoUrls());
+        QCOMPARE(m_player->currentIndex(), 0);
+        m_player->emitError(0);
+        QVERIFY(recovery->failed());
+        // Stepping on leaves the failure behind.
+        c->nextVideo();
+        QVERIFY(!recovery->failed());
+    }
+
     // The lesson screen's view table: the question and exercise states win over slide mode; every key ends in the
     // rebuild time so that each rebuild makes a new view.
     void contentViewKeys_data()

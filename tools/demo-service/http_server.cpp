@@ -212,6 +212,13 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
         } else if (failure->mode == "drop") {
             dropConnection(res, jsonType);
             return;
+        } else if (failure->mode == "redirect") {
+            // By default to the same service under another origin ("localhost" for "127.0.0.1"): a client that
+            // follows it posts the body here again, which the request log shows.
+            res.status = static_cast<int>(failure->number("status", 307));
+            res.set_header("Location", failure->text("location", "http://localhost:" + std::to_string(port_) +
+                                                                     "/veltrano/f.php"));
+            return;
         } else if (failure->mode == "status") {
             sendJson(res,
                      {{"status", failure->number("status", 401)},
@@ -239,10 +246,27 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
     }
     if (failure && failure->mode == "token_null")
         nextToken.reset();
-    sendJson(res, {{"status", 200},
-                   {"message", "success"},
-                   {"token", nextToken ? Json(*nextToken) : Json(nullptr)},
-                   {"data", data}});
+    Json reply = {{"status", 200},
+                     {"message", "success"},
+                     {"token", nextToken ? Json(*nextToken) : Json(nullptr)},
+                     {"data", data}};
+    if (failure && failure->mode == "huge") {
+        // The normal reply with a text of `bytes` bytes beside it.
+        reply["padding"] = std::string(static_cast<size_t>(failure->number("bytes", 50LL * 1024 * 1024)), 'x');
+    }
+    if (failure && failure->mode == "trickle") {
+        // The normal reply, one byte every `interval_ms` (1000): a reply that is always on its way.
+        auto text = std::make_shared<std::string>(dump(reply));
+        const long long interval = failure->number("interval_ms", 1000);
+        res.set_content_provider(text->size(), jsonType,
+                                 [text, interval](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (stopping || !sink.write(text->data() + offset, 1))
+                                         return false;
+                                     return pause(interval);
+                                 });
+        return;
+    }
+    sendJson(res, reply);
 }
 
 void DemoServer::serveFile(const std::string &target, const httplib::Request &req, httplib::Response &res)

@@ -11,7 +11,8 @@ namespace {
 constexpr std::array serviceFunctions = {"login", "siteNameGet", "tick",           "logout",
                                          "index", "lesson",      "questionAnswer", "checkNewVersion"};
 constexpr std::array mediaTargets = {"hd", "sd", "covers", "images", "site", "download", "media"};
-constexpr std::array functionModes = {"refuse", "html", "status", "token_null", "slow", "drop", "no_reply"};
+constexpr std::array functionModes = {"refuse", "html",     "status", "token_null", "slow",
+                                      "drop",   "no_reply", "redirect", "huge",     "trickle"};
 constexpr std::array mediaModes = {"throttle", "norange", "drop", "slow", "html", "notfound"};
 
 template<typename List>

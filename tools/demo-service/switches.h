@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 struct Failure {
     std::string target; // a service function ("index") or a media target ("hd", "sd", ..., "media" for all)
     std::string mode;
-    Json params = Json::object(); // errno, errmsg, status, message, delay_ms, bytes_per_sec, after_bytes
+    Json params = Json::object(); // errno, errmsg, status, message, delay_ms, bytes_per_sec, after_bytes, ...
     int remaining = -1;           // requests left to break; -1 breaks every request until cleared
 
     long long number(const char *key, long long fallback) const;

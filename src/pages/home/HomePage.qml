@@ -85,7 +85,7 @@ Item {
         width: schedulePanel.width - S.w(30) * 2
         height: schedulePanel.height - S.h(10)
         clip: true
-        visible: page.controller !== null && page.controller.scheduleReady
+        visible: page.controller !== null && page.controller.scheduleReady && !page.controller.scheduleFailed
         model: visible ? page.controller.schedule : null
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: S.h(400)
@@ -95,6 +95,54 @@ Item {
             // Stamps overhang the card's lower edge: draw earlier rows above later ones.
             z: -index
             onTapped: page.controller.openLesson(index)
+        }
+    }
+
+    // The schedule could not be loaded: said in the card, with a way to ask again, so that it does not look like
+    // a week without classes.
+    Column {
+        objectName: "scheduleFailure"
+        anchors.centerIn: scheduleList
+        spacing: S.h(40)
+        visible: page.controller !== null && page.controller.scheduleFailed
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "课程表加载失败"
+            color: "white"
+            font.family: "HARMONYOS_BOLD"
+            font.weight: Font.Bold
+            font.pixelSize: S.fs(44)
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "请检查网络后重试"
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(28)
+        }
+        Rectangle {
+            objectName: "scheduleRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: S.w(220)
+            height: S.h(64)
+            radius: height / 2
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#FF6F83" }
+                GradientStop { position: 1; color: "#FF3854" }
+            }
+            Text {
+                anchors.centerIn: parent
+                text: "重试"
+                color: "white"
+                font.family: "HARMONYOS_REGULAR"
+                font.pixelSize: S.fs(26)
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: page.controller.retrySchedule()
+            }
         }
     }
 

@@ -87,6 +87,22 @@ void HomeController::finishLoading()
     emit scheduleReadyChanged();
 }
 
+void HomeController::setScheduleFailed(bool failed)
+{
+    if (m_scheduleFailed == failed)
+        return;
+    m_scheduleFailed = failed;
+    emit scheduleFailedChanged();
+}
+
+void HomeController::retrySchedule()
+{
+    if (!m_scheduleFailed || agent().isPending(QStringLiteral("index")))
+        return;
+    setScheduleFailed(false);
+    getData();
+}
+
 void HomeController::getData()
 {
     agent().asyncCall(QStringLiteral("index"), Json::object(), this,
@@ -95,16 +111,20 @@ void HomeController::getData()
 
 void HomeController::_applyIndex(const Json &result)
 {
+    // Any failure map counts, the client's own ("errno" -1: no answer, cut, too large, too late) included.
+    bool failed = result.is_object() && result.contains("errno");
     try {
         if (Agent::isRefusal(result)) {
             qDebug().noquote() << "首页数据===" + QString::fromStdString(result.dump());
+        } else if (failed) {
+            // The client's own failure, already in its log.
         } else if (result.is_object()) {
             // A part of the wrong shape is left out; the other part still shows.
             const auto profile = result.find("profile");
             if (profile != result.end() && !profile->is_null()) {
                 if (!profile->is_object())
                     qDebug().noquote() << "计费数据异常: profile is not a map: " +
-                                              QString::fromStdString(profile->dump());
+                                              QString::fromStdString(JsonConvert::describe(*profile));
                 else if (*profile != m_profile) {
                     m_profile = *profile;
                     emit profileChanged();
@@ -113,8 +133,9 @@ void HomeController::_applyIndex(const Json &result)
             const auto lessons = result.find("lessons");
             if (lessons != result.end() && !lessons->is_null()) {
                 if (!lessons->is_array()) {
+                    failed = true;
                     qDebug().noquote() << "计费数据异常: lessons is not a list: " +
-                                              QString::fromStdString(lessons->dump());
+                                              QString::fromStdString(JsonConvert::describe(*lessons));
                 } else {
                     // Cleared, then refilled: each is a change the screen follows.
                     setLessonDays(Json::array());
@@ -122,11 +143,13 @@ void HomeController::_applyIndex(const Json &result)
                 }
             }
         } else if (!result.is_null()) {
-            throw std::runtime_error("unexpected result: " + result.dump());
+            throw std::runtime_error("unexpected result: " + JsonConvert::describe(result));
         }
     } catch (const std::exception &e) {
+        failed = true;
         qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
     }
+    setScheduleFailed(failed);
     finishLoading();
 }
 

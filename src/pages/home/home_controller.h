@@ -17,6 +17,9 @@ class HomeController : public Controller
     Q_PROPERTY(QVariantList lessonDays READ lessonDays NOTIFY lessonDaysChanged)
     Q_PROPERTY(ScheduleModel *schedule READ schedule CONSTANT)
     Q_PROPERTY(bool scheduleReady READ scheduleReady NOTIFY scheduleReadyChanged)
+    // The last "index" call failed (no answer, a refusal, a schedule of the wrong shape): the schedule panel says
+    // so and offers retrySchedule(), instead of looking like a day without classes.
+    Q_PROPERTY(bool scheduleFailed READ scheduleFailed NOTIFY scheduleFailedChanged)
     Q_PROPERTY(int bgIndex READ bgIndex NOTIFY bgIndexChanged)
     Q_PROPERTY(QString authorizedSite READ authorizedSite NOTIFY authorizedSiteChanged)
     Q_PROPERTY(QString maskedMobile READ maskedMobile NOTIFY profileChanged)
@@ -41,6 +44,7 @@ public:
     const Json &lessonDaysJson() const { return m_lessonDays; }
     ScheduleModel *schedule() const { return m_schedule; }
     bool scheduleReady() const { return m_scheduleReady; }
+    bool scheduleFailed() const { return m_scheduleFailed; }
     int bgIndex() const { return m_bgIndex; }
     QString authorizedSite() const { return m_authorizedSite; }
     QString maskedMobile() const;
@@ -60,6 +64,8 @@ public:
     void onClose() override;
 
     Q_INVOKABLE void getData();
+    // Asks for "index" again after a failure; ignored while a call is on its way.
+    Q_INVOKABLE void retrySchedule();
     // What getData does with the "index" answer (the service's or a failure map).
     void _applyIndex(const Json &result);
     Q_INVOKABLE void getAuthorize();
@@ -93,6 +99,7 @@ signals:
     void profileChanged();
     void lessonDaysChanged();
     void scheduleReadyChanged();
+    void scheduleFailedChanged();
     void bgIndexChanged();
     void authorizedSiteChanged();
     void hasUpdateChanged();
@@ -109,11 +116,13 @@ private:
     void setBgIndex(int index);
     void setLessonDays(const Json &days);
     void finishLoading();
+    void setScheduleFailed(bool failed);
 
     Json m_profile = Json::object();
     Json m_lessonDays = Json::array();
     ScheduleModel *m_schedule;
     bool m_scheduleReady = false;
+    bool m_scheduleFailed = false;
     int m_bgIndex = 0;
     QString m_authorizedSite;
     bool m_hasUpdate = false;

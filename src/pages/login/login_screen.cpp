@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "components/toast.h"
+#include "entity/json_convert_content.h"
 #include "pages/login/login_controller.h"
 #include "utils/agent.h"
 #include "utils/config.h"
@@ -13,6 +14,8 @@
 #include <QDebug>
 #include <QHostInfo>
 #include <QQmlEngine>
+
+#include <limits>
 
 namespace {
 QString textField(const Agent::Json &map, const char *key)
@@ -122,7 +125,11 @@ void LoginScreen::sendLogin(LoginController *form)
         getAuthorizeAfterLogin(deviceId);
         if (!result.is_number_integer())
             return;
-        const qint64 loginId = result.get<qint64>();
+        const auto id = JsonConvert::wholeNumber(result, 0, std::numeric_limits<qint64>::max(),
+                                                 JsonConvert::Fraction::Refuse);
+        if (!id)
+            return;
+        const qint64 loginId = *id;
         StorageService::setInt(QStringLiteral("loginId"), loginId);
         if (LoginController *form = controller()) {
             form->phoneController()->clear();

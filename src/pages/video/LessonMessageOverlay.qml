@@ -3,12 +3,14 @@ import Quorin 1.0
 import "../../components"
 
 // A full-screen message over the lesson with two buttons side by side, the second one in the
-// red gradient: the lesson-finished overlay and the load-failure way out.
+// red gradient: the lesson-finished overlay and the load-failure way out. A button without text is
+// left out; an overlay that does not block lets touches through to what lies beneath.
 Rectangle {
     id: root
     property string message
     property string firstText
     property string secondText
+    property bool blocking: true
     signal firstClicked()
     signal secondClicked()
 
@@ -17,7 +19,7 @@ Rectangle {
     // Nothing under the overlay reacts while it is shown.
     MouseArea {
         anchors.fill: parent
-        enabled: root.visible
+        enabled: root.visible && root.blocking
     }
 
     Column {
@@ -40,6 +42,7 @@ Rectangle {
 
             Rectangle {
                 objectName: "overlayFirstButton"
+                visible: root.firstText !== ""
                 width: S.w(220)
                 height: S.h(64)
                 radius: height / 2
@@ -60,6 +63,7 @@ Rectangle {
             }
             GradientButton {
                 objectName: "overlaySecondButton"
+                visible: root.secondText !== ""
                 width: S.w(220)
                 height: S.h(64)
                 radius: height / 2

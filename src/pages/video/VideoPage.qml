@@ -141,6 +141,18 @@ Item {
             anchors.fill: parent
             clip: true
         }
+
+        // The video entry shown could not be played. Inside the touch area, so that swipes still step, and below
+        // the tools and the catalog, which stay usable.
+        LessonMessageOverlay {
+            objectName: "videoFailedOverlay"
+            anchors.fill: parent
+            blocking: false
+            visible: page.videoShown && page.controller !== null && page.controller.videoRecovery.failed
+            message: "视频加载失败"
+            secondText: "重试"
+            onSecondClicked: page.controller.videoRecovery.retry()
+        }
     }
 
     Component {

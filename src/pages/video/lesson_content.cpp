@@ -1,5 +1,6 @@
 #include "pages/video/lesson_content.h"
 
+#include "entity/json_convert_content.h"
 #include "entity/lesson_route.h"
 #include "utils/agent.h"
 #include "utils/scheduler.h"
@@ -207,4 +208,19 @@ void LessonContent::markSegmentsChanged()
 {
     m_segmentsVariant.invalidate();
     emit segmentsChanged();
+}
+
+std::optional<int> LessonContent::countdownSecondsOf(const Json &record, const char *key)
+{
+    const auto seconds = jsonConvert.convertField<Json>(record, key);
+    if (!seconds)
+        return std::nullopt;
+    std::string why;
+    const auto whole = JsonConvert::wholeNumber(*seconds, 1, kMaxCountdownSeconds, JsonConvert::Fraction::Refuse, &why);
+    if (!whole) {
+        if (!why.empty())
+            qDebug().noquote() << QStringLiteral("\"%1\" ignored: ").arg(QLatin1String(key)) + QString::fromStdString(why);
+        return std::nullopt;
+    }
+    return int(*whole);
 }

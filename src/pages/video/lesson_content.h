@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 
 // The lesson record: the route arguments the lesson is asked for with, the "lesson" call, and what its answer
 // becomes — the students, the catalog (sections with their segments, exactly the current one marked "selected")
@@ -67,6 +68,10 @@ public:
     static QString segmentName(const Json &segment);
     // A text of the segment's "data" map, empty when it is missing or not a text.
     static QString dataString(const Json &segment, const char *key);
+    // A countdown start from the record (an exercise's "duration", a question's "timi_limit"): a positive whole
+    // number of seconds the counter can show (999:59 at most); anything else counts as absent.
+    static constexpr int kMaxCountdownSeconds = 999 * 60 + 59;
+    static std::optional<int> countdownSecondsOf(const Json &record, const char *key);
     static Json segmentId(const Json &segment);
 
 signals:

@@ -153,10 +153,8 @@ void LessonNavigation::enterSegment(bool fromCatalog)
     } else if (type == QLatin1String("exercise")) {
         m_playback.pause();
         setVideoStaus(Exercise);
-        int seconds = kExerciseSecondsDefault;
-        if (segment.contains("duration") && segment["duration"].is_number())
-            seconds = segment["duration"].get<int>();
-        m_effects.openExerciseTimer(seconds);
+        m_effects.openExerciseTimer(
+            LessonContent::countdownSecondsOf(segment, "duration").value_or(kExerciseSecondsDefault));
         m_effects.hideTools(true, true);
     } else if (type == QLatin1String("activity")) {
         m_playback.pause();

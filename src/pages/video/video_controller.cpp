@@ -1,6 +1,7 @@
 #include "pages/video/video_controller.h"
 
 #include "app/loading_overlay.h"
+#include "entity/json_convert_content.h"
 #include "utils/config.h"
 
 #include <QDebug>
@@ -19,6 +20,33 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
     });
     forwardMemberSignals();
     connectCountdown();
+    connectVideoRecovery();
+}
+
+void VideoPageController::connectVideoRecovery()
+{
+    m_videoRecovery = new VideoEntryRecovery(
+        {[this] { return seekIndex(); },
+         [this] { m_playback->jump(seekIndex()); },
+         [this] {
+             const int index = seekIndex();
+             const QStringList &inUse = m_playback->isHD() ? m_playback->videoUrls() : m_playback->sdVideoUrls();
+             const QStringList &other = m_playback->isHD() ? m_playback->sdVideoUrls() : m_playback->videoUrls();
+             return index >= 0 && index < inUse.size() && index < other.size() && other.at(index) != inUse.at(index);
+         },
+         [this] { changeQuality(); }},
+        this);
+    connect(m_navigation, &LessonNavigation::seekIndexChanged, m_videoRecovery, &VideoEntryRecovery::entryChanged);
+    // A failed entry will not buffer: the indicator goes with the failure, which the screen now tells.
+    connect(m_videoRecovery, &VideoEntryRecovery::failedChanged, this, [this] {
+        if (m_videoRecovery->failed())
+            LoadingOverlay::instance()->dismiss();
+    });
+}
+
+std::optional<int> VideoPageController::countdownSecondsOf(const Json &record, const char *key)
+{
+    return LessonContent::countdownSecondsOf(record, key);
 }
 
 void VideoPageController::connectCountdown()
@@ -150,6 +178,7 @@ void VideoPageController::addVideoUrls()
     m_playback->setVideoUrls(LessonPlayback::playlistFor(AppConfig::current().hdVideoHost, segmentsJson()));
     m_navigation->applyDecorations();
     m_playback->open();
+    m_videoRecovery->watch(m_playback->player());
 }
 
 void VideoPageController::addSDVideoUrls()
@@ -216,9 +245,8 @@ void VideoPageController::prepareQuestionActivity(const Json &data)
     setQuestionIndex(0);
     setQuestionCount(int(list.size()));
     int limit = m_timeLimit;
-    if (data.is_array() && !data.empty() && data[0].is_object() && data[0].contains("timi_limit")
-        && data[0]["timi_limit"].is_number())
-        limit = data[0]["timi_limit"].get<int>();
+    if (data.is_array() && !data.empty())
+        limit = countdownSecondsOf(data[0], "timi_limit").value_or(limit);
     setTimeLimit(limit);
     setCountdown(limit);
 }
@@ -339,6 +367,8 @@ void registerVideoTypes()
     registerTimerTypes();
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
+    qmlRegisterUncreatableType<VideoEntryRecovery>("Quorin", 1, 0, "VideoEntryRecovery",
+                                                   QStringLiteral("from VideoPageController"));
     qmlRegisterUncreatableType<LessonNavigation>("Quorin", 1, 0, "LessonNavigation",
                                                  QStringLiteral("owned by VideoPageController"));
     qmlRegisterUncreatableType<LessonContent>("Quorin", 1, 0, "LessonContent",

@@ -8,6 +8,7 @@
 #include "pages/video/lesson_navigation.h"
 #include "pages/video/lesson_playback.h"
 #include "pages/video/timer/exercise_countdown.h"
+#include "pages/video/video_entry_recovery.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 
 
 // The state holder of an open lesson, as every view of the lesson screen finds it in the instance registry: the
@@ -67,6 +69,8 @@ class VideoPageController : public Controller, public LessonGestureTarget, priva
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
     Q_PROPERTY(Player *player READ player CONSTANT)
+    // The current video entry could not be played: its `failed` and `retry()`.
+    Q_PROPERTY(VideoEntryRecovery *videoRecovery READ videoRecovery CONSTANT)
     // Tool ring, catalog panel and drawing board.
     Q_PROPERTY(bool toolVisible READ toolVisible WRITE showTool NOTIFY toolVisibleChanged)
     Q_PROPERTY(QPointF toolPosition READ toolPosition WRITE setToolPosition NOTIFY toolPositionChanged)
@@ -135,6 +139,7 @@ public:
     Q_INVOKABLE void playOrPause() { m_playback->playOrPause(); }
     // The player, created on first use; null once the lesson has closed.
     Player *player() { return m_playback->player(); }
+    VideoEntryRecovery *videoRecovery() const { return m_videoRecovery; }
     bool isClosed() const { return m_closed; }
 
     // Segment navigation.
@@ -179,6 +184,10 @@ public:
     // Question activity (the quiz session takes these over when it lands): fills `questionList` from an activity
     // segment's "data", one question per student.
     void prepareQuestionActivity(const Json &data);
+
+    // See LessonContent::countdownSecondsOf.
+    static constexpr int kMaxCountdownSeconds = LessonContent::kMaxCountdownSeconds;
+    static std::optional<int> countdownSecondsOf(const Json &record, const char *key);
     // The question screen's countdown timer; every segment change and the close step cancel it.
     void setQuestionTimer(Scheduler::TimerId timer);
     void cancelQuestionTimer();
@@ -330,6 +339,7 @@ private:
     }
     void forwardMemberSignals();
     void connectCountdown();
+    void connectVideoRecovery();
 
     // SegmentEffects
     void leaveSegment() override;
@@ -359,6 +369,7 @@ private:
     bool m_timerClosable = false;
     int m_countdownSeconds = 0;
     ExerciseCountdown *m_exerciseCountdown = nullptr;
+    VideoEntryRecovery *m_videoRecovery = nullptr;
 
     // Question activity.
     Json m_questionList = Json::array();

@@ -1,0 +1,72 @@
+// The rule behind the lesson screen's video failure: which player errors it reports, what a retry opens (the entry
+// again, then the other quality where the lesson has one) and what clears it.
+#include "pages/video/video_entry_recovery.h"
+#include "fake_player.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TstVideoEntryRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void steps_data()
+    {
+        QTest::addColumn<QString>("steps"); // eN: error of entry N; dN: duration N ms; r: retry; c: entry changed
+        QTest::addColumn<bool>("hasOther");
+        QTest::addColumn<QString>("opened"); // what the hooks were asked to open, in order
+        QTest::addColumn<bool>("failed");
+        // The screen shows entry 1 throughout.
+        QTest::newRow("another entry's error is not reported") << "e0 e2" << true << "" << false;
+        QTest::newRow("the entry's error is reported") << "e1" << true << "" << true;
+        QTest::newRow("a retry opens the entry again") << "e1 r" << true << "reopen" << false;
+        QTest::newRow("a failed retry falls back to the other quality") << "e1 r e1" << true << "reopen other"
+                                                                          << false;
+        QTest::newRow("both qualities failed") << "e1 r e1 e1" << true << "reopen other" << true;
+        QTest::newRow("no other quality: the retry's failure is told") << "e1 r e1" << false << "reopen" << true;
+        QTest::newRow("each retry starts in the quality in use") << "e1 r e1 e1 r e1" << true
+                                                                 << "reopen other reopen other" << false;
+        QTest::newRow("an opened entry clears it") << "e1 d5000" << true << "" << false;
+        QTest::newRow("a zero length is no opening") << "e1 d0" << true << "" << true;
+        QTest::newRow("an opened entry ends the retry") << "e1 r d5000 e1" << true << "reopen" << true;
+        QTest::newRow("a retry without a failure does nothing") << "r" << true << "" << false;
+        QTest::newRow("moving on clears it") << "e1 c" << true << "" << false;
+    }
+
+    void steps()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, hasOther);
+        QFETCH(QString, opened);
+        QFETCH(bool, failed);
+        QStringList calls;
+        FakePlayer player;
+        VideoEntryRecovery recovery({[] { return 1; }, [&] { calls << "reopen"; }, [&] { return hasOther; },
+                                     [&] { calls << "other"; }});
+        recovery.watch(&player);
+        QSignalSpy changes(&recovery, &VideoEntryRecovery::failedChanged);
+        bool last = false;
+        int expectedChanges = 0;
+        for (const QString &step : steps.split(' ', Qt::SkipEmptyParts)) {
+            const int n = step.mid(1).toInt();
+            if (step.startsWith('e'))
+                player.emitError(n);
+            else if (step.startsWith('d'))
+                player.emitDuration(n);
+            else if (step == "r")
+                recovery.retry();
+            else if (step == "c")
+                recovery.entryChanged();
+            expectedChanges += recovery.failed() != last;
+            last = recovery.failed();
+        }
+        QCOMPARE(calls.join(' '), opened);
+        QCOMPARE(recovery.failed(), failed);
+        // Notified on each real change only.
+        QCOMPARE(changes.count(), expectedChanges);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVideoEntryRecovery)
+#include "tst_video_entry_recovery.moc"
