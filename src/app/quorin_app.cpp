@@ -19,6 +19,7 @@
 #include "pages/home/home_controller.h"
 #include "pages/login/login_screen.h"
 #include "routes/my_navigator_observer.h"
+#include "update/app_updater.h"
 #include "utils/scheduler.h"
 #include "utils/stacktrace/call_stack.h"
 #include "utils/storage_service.h"
@@ -100,6 +101,7 @@ void QuorinApp::registerQmlTypes()
     registerVideoGifTypes();
     registerLoginTypes();
     registerHomeTypes();
+    registerUpdateTypes();
     registerTouchForwardArea();
     registerVideoTypes();
 }

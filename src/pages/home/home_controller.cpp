@@ -4,6 +4,7 @@
 #include "components/custom_dialog.h"
 #include "entity/json_convert_content.h"
 #include "routes/my_navigator_observer.h"
+#include "update/app_updater.h"
 #include "utils/agent.h"
 #include "utils/date_util.h"
 #include "utils/storage_service.h"
@@ -194,8 +195,7 @@ void HomeController::bannerTapped(bool onButton)
 
 void HomeController::showUpdateDialog(const Json &versionInfo)
 {
-    // The update dialog arrives with the self-update; until then the request is only noted.
-    qDebug().noquote() << "showUpdateDialog: " + QString::fromStdString(versionInfo.dump());
+    AppUpdater::instance()->openDialog(versionInfo);
 }
 
 void HomeController::updateVersionInfo(bool hasUpdate, const Json &versionInfo)

@@ -72,7 +72,7 @@ public:
     Q_INVOKABLE void openLesson(int row);
     // A tap on the update banner: `onButton` for its button, otherwise anywhere else on it.
     Q_INVOKABLE void bannerTapped(bool onButton);
-    // Opens the update dialog; the updater fills this in.
+    // Opens the update dialog.
     void showUpdateDialog(const Json &versionInfo);
 
     // Setters of the update state (the updater and the update dialog).
