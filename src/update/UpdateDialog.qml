@@ -36,7 +36,9 @@ Item {
         // FrostedPanel takes its sigma in design units; this one is in logical pixels.
         sigma: 10 / S.wf
         radius: 20
-        fillColor: Qt.rgba(1, 1, 1, 0.3)
+        // The page behind is seen through the dimmed barrier: the barrier's black at 54 % and then
+        // white at 30 % over the blur come to this one grey (0.46 * 0.7 = 1 - 0.678; 0.3 * 255 = 0.678 * 113).
+        fillColor: Qt.rgba(113 / 255, 113 / 255, 113 / 255, 0.678)
         borderWidth: 0
 
         // Taps on the box are not taps on the barrier.
@@ -98,7 +100,8 @@ Item {
                 backdrop: root.backdrop
                 sigma: 5 / S.wf
                 radius: 5
-                fillColor: Qt.rgba(1, 1, 1, 0.1)
+                // White at 10 % over the box's own look (see the box's fill), in one layer.
+                fillColor: Qt.rgba(133 / 255, 133 / 255, 133 / 255, 0.71)
                 borderWidth: 0
                 Text {
                     anchors.fill: parent
@@ -137,13 +140,19 @@ Item {
                     width: 164
                     height: 42
                     radius: 21
-                    color: root.ready ? "transparent" : "grey"
-                    gradient: root.ready ? activeGradient : null
-                    Gradient {
-                        id: activeGradient
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#FF6F83" }
-                        GradientStop { position: 1; color: "#FF3854" }
+                    color: "grey"
+                    // A gradient switched on by a binding to a Gradient declared beside it is never
+                    // drawn (Qt 6.4): the live look is a layer of its own.
+                    Rectangle {
+                        objectName: "updateDialogButtonLive"
+                        anchors.fill: parent
+                        radius: parent.radius
+                        visible: root.ready
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: "#FF6F83" }
+                            GradientStop { position: 1; color: "#FF3854" }
+                        }
                     }
                     Text {
                         anchors.centerIn: parent
