@@ -10,8 +10,12 @@
 namespace {
 
 // What the network layer may hold for us while the disk catches up.
-constexpr qint64 kReadBufferBytes = 4 * 1024 * 1024;
+constexpr qint64 kReadBufferBytes = 8 * 1024 * 1024;
 constexpr qint64 kChunkBytes = 256 * 1024;
+// Progress is reported (and so stored) after at least this much more has reached the disk, and
+// at the end of every answer: stored per network packet, it rewrote the settings file thousands
+// of times per download.
+constexpr qint64 kReportBytes = 256 * 1024;
 
 } // namespace
 
@@ -71,6 +75,7 @@ void InstallerDownload::sendRequest()
     request.setTransferTimeout(m_inactivityLimitMs);
     m_accepted = false;
     m_received = 0;
+    m_reported = 0;
     m_expected = -1;
     m_rangeTotal = -1;
     m_reply = m_network->get(request);
@@ -181,8 +186,11 @@ bool InstallerDownload::writeAvailable()
         fail(QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
         return false;
     }
-    if (wrote)
+    const bool ending = !m_reply || m_reply->isFinished();
+    if (m_received != m_reported && (ending || m_received - m_reported >= kReportBytes)) {
+        m_reported = m_received;
         emit progress(m_received, m_expected);
+    }
     return self && !m_ended;
 }
 

@@ -63,6 +63,7 @@ private:
     bool m_ended = false;
     bool m_restarted = false;
     qint64 m_received = 0;
+    qint64 m_reported = 0;
     qint64 m_expected = -1;
     qint64 m_rangeTotal = -1; // the whole file's size from Content-Range, -1 when not given
 };

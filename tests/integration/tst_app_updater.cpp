@@ -729,8 +729,7 @@ private slots:
                 QVERIFY(m_service->setFailure("download", "stall",
                                               {{"after_bytes", cut}, {"stall_ms", 3000}, {"times", 1}}));
                 m_updater->checkUpdate(m_screen);
-                QVERIFY2(QTest::qWaitFor([&] { return AppUpdater::getDownloadProgress(kTask).done >= cut; }, 30000),
-                         qPrintable(what));
+                QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(part()).size() >= cut; }, 30000), qPrintable(what));
                 delete m_updater;
                 StorageService::close();
                 QVERIFY(StorageService::init() == StorageService::InitResult::Ok);
