@@ -64,8 +64,9 @@ private slots:
 
         QRandomGenerator random(4242);
         std::vector<qint64> cuts;
+        // Past the first stored progress (every 256 KiB), so that each child has something to resume.
         for (int i = 0; i < 4; ++i)
-            cuts.push_back(100000 + random.bounded(kSize - 200000));
+            cuts.push_back(400000 + random.bounded(kSize - 500000));
         std::sort(cuts.begin(), cuts.end());
 
         const QStringList args{"--child", dir.filePath("child"), service.serviceUrl().toString()};
