@@ -70,10 +70,14 @@ private slots:
         std::sort(cuts.begin(), cuts.end());
 
         const QStringList args{"--child", dir.filePath("child"), service.serviceUrl().toString()};
+        int children = 0;
         for (const qint64 cut : cuts) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), args);
             QVERIFY(child.waitForStarted());
+            // This child's own download has begun (the file may still be longer from the last one).
+            ++children;
+            QVERIFY(QTest::qWaitFor([&] { return service.fileRequests().size() >= children; }, 30000));
             QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(part).size() >= cut || child.state() != QProcess::Running; },
                                      30000),
                      qPrintable(QString::number(cut)));
