@@ -11,7 +11,6 @@ namespace {
 
 // What the network layer may hold for us while the disk catches up.
 constexpr qint64 kReadBufferBytes = 8 * 1024 * 1024;
-constexpr qint64 kChunkBytes = 256 * 1024;
 // Progress is reported (and so stored) after at least this much more has reached the disk, and
 // at the end of every answer: stored per network packet, it rewrote the settings file thousands
 // of times per download.
@@ -171,7 +170,8 @@ bool InstallerDownload::writeAvailable()
     QPointer<InstallerDownload> self(this);
     bool wrote = false;
     while (m_reply && m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(kChunkBytes);
+        // The reply hands over its buffered blocks without copying them.
+        const QByteArray chunk = m_reply->readAll();
         if (chunk.isEmpty())
             break;
         if (m_file.write(chunk) != chunk.size()) {
