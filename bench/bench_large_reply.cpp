@@ -11,6 +11,7 @@
 #include "app/navigator.h"
 #include "app/quorin_app.h"
 #include "pages/home/home_controller.h"
+#include "screens.h"
 #include "utils/agent.h"
 #include "utils/config.h"
 #include "utils/logger.h"
@@ -67,6 +68,7 @@ int child(const QString &scenario, const QString &serviceUrl)
     char name[] = "bench_large_reply";
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
+    registerScreens();
     logger.setSink([](std::string_view) {}); // the same for every scenario: the log costs no terminal time
     AppConfig config;
     config.serviceUrl = serviceUrl;

@@ -22,6 +22,8 @@ PACKAGES=(
   fonts-noto-cjk fonts-dseg fontconfig
   # running under a virtual display, media and art generation
   xvfb xauth x11-utils ffmpeg imagemagick
+  # the download benchmark's reference client
+  curl
   # font files built at build time (tools/fonts) and the artwork generator (tools/art)
   python3 python3-fonttools python3-pil
 )

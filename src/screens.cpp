@@ -5,6 +5,7 @@
 #include "pages/login/login_screen.h"
 #include "pages/video/video_screen.h"
 #include "routes/my_navigator_observer.h"
+#include "update/app_updater.h"
 
 void registerScreens()
 {
@@ -15,5 +16,6 @@ void registerScreens()
     registerLoginScreen();
     registerHomeScreen();
     registerVideoScreen();
+    registerUpdateTypes();
     QuorinApp::setPageStackObserver(&MyNavigatorObserver::instance());
 }

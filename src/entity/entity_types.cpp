@@ -1,8 +1,11 @@
 #include "entity/json_convert_content.h"
 
+#include "entity/app_version_entity.h"
+
 // Every record type the service replies are converted into, under the name a conversion asks
 // for. A record type added to the program is registered here, once.
 void registerEntityTypes(JsonConvertClassCollection& classes)
 {
-    (void)classes;
+    classes.add<AppVersionEntity>("AppVersionEntity");
+    classes.add<AppVersionInfo>("AppVersionInfo");
 }

@@ -305,7 +305,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
             res.set_content("not found\n", "text/plain");
             return;
         }
-        if (failure->mode == "norange") {
+        if (failure->mode == "norange" || failure->mode == "nolength") {
             // The request object belongs to the server's connection loop and is only handed to us as const;
             // forgetting its ranges is the one way to make the library send the whole file with 200.
             const_cast<httplib::Request &>(req).ranges.clear();
@@ -313,6 +313,13 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     }
 
     const auto size = static_cast<size_t>(fs::file_size(path, error));
+    // A range that starts past the end cannot be served: 416, as real file servers answer.
+    if (!req.ranges.empty() && req.ranges.front().first >= 0 &&
+        static_cast<size_t>(req.ranges.front().first) >= size) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     if (error || !*file) {
         res.status = 500;
@@ -323,13 +330,43 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     const long long dropAfter = failure && failure->mode == "drop" ? failure->number("after_bytes", 65536) : -1;
     auto sent = std::make_shared<long long>(0);
 
+    if (failure && failure->mode == "nolength") {
+        // Chunked: the length is never announced.
+        res.set_chunked_content_provider(mimeType(path.string()), [file, size](size_t offset, httplib::DataSink &sink) {
+            if (stopping)
+                return false;
+            if (offset >= size) {
+                sink.done();
+                return true;
+            }
+            std::vector<char> buffer(std::min<size_t>(size - offset, 64 * 1024));
+            file->clear();
+            file->seekg(static_cast<std::streamoff>(offset));
+            file->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            if (file->gcount() != static_cast<std::streamsize>(buffer.size()))
+                return false;
+            return sink.write(buffer.data(), buffer.size());
+        });
+        return;
+    }
+    const long long stallAfter = failure && failure->mode == "stall" ? failure->number("after_bytes", 65536) : -1;
+    const long long stallMs = failure && failure->mode == "stall" ? failure->number("stall_ms", 120000) : 0;
+
     res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(size, mimeType(path.string()),
-                             [file, sent, bytesPerSecond, dropAfter](size_t offset, size_t length,
-                                                                     httplib::DataSink &sink) {
+                             [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](
+                                 size_t offset, size_t length, httplib::DataSink &sink) {
                                  if (stopping)
                                      return false;
                                  size_t chunk = std::min<size_t>(length, 64 * 1024);
+                                 if (stallAfter >= 0) {
+                                     if (*sent >= stallAfter) {
+                                         // Silent with the connection open, then given up.
+                                         pause(stallMs);
+                                         return false;
+                                     }
+                                     chunk = std::min<size_t>(chunk, static_cast<size_t>(stallAfter - *sent));
+                                 }
                                  if (bytesPerSecond > 0)
                                      chunk = std::min<size_t>(chunk, std::max<long long>(1, bytesPerSecond / 10));
                                  if (dropAfter >= 0) {

@@ -16,6 +16,17 @@ Item {
             Registry.remove("HomeController");
     }
 
+    // The update checks begin once the screen has drawn its first frame.
+    Connections {
+        id: firstFrame
+        target: page.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false;
+            Updater.checkUpdate(page);
+            Updater.startPeriodicCheck();
+        }
+    }
+
     // Everything that stands still while the schedule scrolls — the photograph, the header, the
     // profile card and the schedule card's frosting — is drawn once into one texture and reused
     // every frame. Drawn item by item, the two frosted cards cost more than the photograph

@@ -216,8 +216,8 @@ void HomeController::bannerTapped(bool onButton)
 
 void HomeController::showUpdateDialog(const Json &versionInfo)
 {
-    // The update dialog arrives with the self-update; until then the request is only noted.
-    qDebug().noquote() << "showUpdateDialog: " + QString::fromStdString(versionInfo.dump());
+    if (s_updateDialogOpener)
+        s_updateDialogOpener(versionInfo);
 }
 
 void HomeController::updateVersionInfo(bool hasUpdate, const Json &versionInfo)

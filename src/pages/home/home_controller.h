@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/instance_registry.h"
 #include "pages/home/schedule_model.h"
 
@@ -78,8 +80,10 @@ public:
     Q_INVOKABLE void openLesson(int row);
     // A tap on the update banner: `onButton` for its button, otherwise anywhere else on it.
     Q_INVOKABLE void bannerTapped(bool onButton);
-    // Opens the update dialog; the updater fills this in.
+    // Opens the update dialog.
     void showUpdateDialog(const Json &versionInfo);
+    // The self-update sits above the home screen and hands in how its dialog is opened.
+    static void setUpdateDialogOpener(std::function<void(const Json &)> opener) { s_updateDialogOpener = std::move(opener); }
 
     // Setters of the update state (the updater and the update dialog).
     // `versionInfo` is the update record as the service sent it, or null for none.
@@ -134,6 +138,8 @@ private:
     QString m_apkPath;
     bool m_isDownloadCompleted = false;
     bool m_isShow = false;
+
+    static inline std::function<void(const Json &)> s_updateDialogOpener;
 };
 
 // The home screen's route ("home") and QML types; the program calls it once at start-up.

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "update/update_dialog.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QWindow>
+
+// Records what the update dialog would launch instead of launching it and ending the process.
+class RecordingLauncher : public InstallerLauncher
+{
+public:
+    RecordingLauncher() { InstallerLauncher::setInstance(this); }
+    ~RecordingLauncher() override { InstallerLauncher::setInstance(nullptr); }
+
+    bool accept = true;
+    QStringList opened;
+    QList<int> exitCodes;
+    // Whether the window was there to be minimised and destroyed.
+    QList<bool> hadWindow;
+
+    bool openFile(const QString &path) override
+    {
+        opened << path;
+        return accept;
+    }
+    void endProgram(QWindow *window, int exitCode) override
+    {
+        exitCodes << exitCode;
+        hadWindow << (window != nullptr);
+    }
+};
+
+// A media folder for the demo service whose installer is `size` bytes of seeded noise: every
+// offset holds a different byte pattern, so a part written twice or at the wrong place shows.
+inline bool writeInstaller(const QString &mediaDir, qint64 size, quint32 seed = 7)
+{
+    if (!QDir().mkpath(mediaDir + "/download"))
+        return false;
+    QFile file(mediaDir + "/download/veltrano-setup.exe");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QRandomGenerator random(seed);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 left = size; left > 0;) {
+        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        const qint64 n = std::min<qint64>(left, block.size());
+        if (file.write(block.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
+inline QByteArray md5OfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// Collects debug lines (the updater's console output) while it lives.
+class ConsoleLines
+{
+public:
+    ConsoleLines()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_lines << text;
+        });
+    }
+    ~ConsoleLines() { qInstallMessageHandler(m_previous); }
+
+    QStringList all() const { return s_lines; }
+    QStringList starting(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &line : s_lines)
+            if (line.startsWith(prefix))
+                out << line;
+        return out;
+    }
+    void clear() { s_lines.clear(); }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
