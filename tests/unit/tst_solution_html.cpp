@@ -168,6 +168,61 @@ private slots:
         QCOMPARE(doc->imageBoxes().size(), 1);
     }
 
+    // TeX written for KaTeX: commands MathJax lacks are filled in (other names, packages,
+    // small methods of our own). Each typesets as a picture, without an error box.
+    void katexCommandsTypeset_data()
+    {
+        QTest::addColumn<QString>("tex");
+        QTest::newRow("blackboard letters") << "x \\in \\R, n \\in \\N, z \\in \\Complex";
+        QTest::newRow("operator with limits") << "\\argmax_{x \\in \\reals} f(x) + \\tg x + \\ctg x";
+        QTest::newRow("angle brackets") << "\\left\\lang a, b \\right\\rang + \\llbracket x \\rrbracket";
+        QTest::newRow("commutative diagram") << "\\begin{CD} A @>f>> B \\\\ @VgVV @VVhV \\\\ C @>>k> D \\end{CD}";
+        QTest::newRow("display array") << "\\begin{darray}{cc} \\frac{1}{2} & b \\\\ c & d \\end{darray}";
+        QTest::newRow("char code") << "\\char\"41 + \\char65";
+        QTest::newRow("verbatim") << "\\verb|x_1^2|";
+        QTest::newRow("colons") << "a \\coloncolon b \\colonequals c \\ratio d";
+        QTest::newRow("text accents") << "\\'{e} \\\"{u} \\v{c} \\H{o} \\r{a} \\c{c}";
+        QTest::newRow("marks") << "\\utilde{AB} \\overgroup{AB} \\Overrightarrow{AB} \\widecheck{AB}";
+        QTest::newRow("colours") << "\\blue{x} + \\redC{y}";
+        QTest::newRow("boxes and links") << "\\raisebox{0.5em}{a} \\href{https://example.com}{b} \\htmlClass{c}{d}";
+        QTest::newRow("entity names") << "\\Alpha \\infin \\isin \\plusmn \\harr \\clubs \\oiint";
+        QTest::newRow("grouping and spacing") << "\\bgroup a \\egroup \\medspace b \\thickspace c \\relax";
+        QTest::newRow("definitions") << "\\gdef\\f#1{#1^2}\\f{x} + \\bm{v}";
+    }
+    void katexCommandsTypeset()
+    {
+        QFETCH(QString, tex);
+        auto doc = render("<p><tex>" + tex.toHtmlEscaped() + "</tex></p>");
+        const auto errors = doc->texErrors();
+        QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors[0].message));
+        QCOMPARE(doc->imageBoxes().size(), 1);
+    }
+
+    // Other names draw exactly what the command they stand for draws.
+    void katexNamesMatchTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("meaning");
+        QTest::newRow("R") << "\\R" << "\\mathbb{R}";
+        QTest::newRow("lang") << "\\left\\lang x \\right\\rang" << "\\left\\langle x \\right\\rangle";
+        QTest::newRow("bm") << "\\bm{x}" << "\\boldsymbol{x}";
+        QTest::newRow("acute") << "\\'{e}" << "\\acute{e}";
+        QTest::newRow("char") << "\\char\"41" << "\\mathrm{A}";
+    }
+    void katexNamesMatchTheirMeaning()
+    {
+        QFETCH(QString, alias);
+        QFETCH(QString, meaning);
+        render("<tex>" + alias.toHtmlEscaped() + "</tex><tex>" + meaning.toHtmlEscaped() + "</tex>");
+        const auto a = TexService::instance()->typeset(alias, false);
+        const auto m = TexService::instance()->typeset(meaning, false);
+        QVERIFY(a && m);
+        QVERIFY2(a->ok, qPrintable(a->error));
+        QVERIFY(m->ok);
+        QCOMPARE(a->widthEx, m->widthEx);
+        QCOMPARE(a->heightEx, m->heightEx);
+    }
+
     void formulaSitsOnTheBaseline()
     {
         auto doc = render("<p>x<tex>\\frac{1}{2}</tex>x</p>");
