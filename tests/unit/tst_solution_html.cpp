@@ -316,6 +316,35 @@ private slots:
         QVERIFY(!doc->scrollTableAt(QPointF(5, 2), 10)); // over "before"
     }
 
+    // A picture that is never fetched still names its address, as the fragment wrote it.
+    void tapOnRefusedPicture_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("file and relative") << "file:///etc/passwd" << "images/圆.png";
+        QTest::newRow("script and spaced relative") << "javascript:alert(1)" << " ./b.png ";
+    }
+    void tapOnRefusedPicture()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto doc = render(QStringLiteral("<p><img src=\"%1\"> and <img src=\"%2\"></p>").arg(first, second));
+        const auto boxes = doc->imageBoxes();
+        QCOMPARE(boxes.size(), 2);
+        g_console.clear();
+        doc->tap(boxes[0].rect.center());
+        doc->tap(boxes[1].rect.center());
+        QCOMPARE(g_console, (QStringList{"Ontap image: " + first, "Ontap image: " + second}));
+        // Inside a table the same holds.
+        auto inTable = render(QStringLiteral("<table><tr><td><img src=\"%1\"></td></tr></table>").arg(second), 800, 2.0);
+        const auto table = inTable->tables();
+        QCOMPARE(table.size(), 1);
+        g_console.clear();
+        // The only cell spans the table and centres its icon (48 px at this factor).
+        inTable->tap(QPointF(table[0].viewport.left() + table[0].contentWidth / 2, table[0].viewport.center().y()));
+        QCOMPARE(g_console, QStringList{"Ontap image: " + second});
+    }
+
     void tapsWriteTheirLines()
     {
         auto doc = render(QStringLiteral("<p><a href=\"https://example.com/q\">link text here</a></p><p><img src=\"%1\"></p>")

@@ -246,8 +246,10 @@ private:
                     continue;
                 }
             }
-            if (name == "img" && attr == "src" && !isAllowedPictureAddress(QString::fromStdString(value)))
-                value = "quorin-blocked:";
+            if (name == "img" && attr == "src" && !isAllowedPictureAddress(QString::fromStdString(value))) {
+                m_plan.refusedPictures += QString::fromStdString(value);
+                value = kRefusedPicturePrefix + std::to_string(m_plan.refusedPictures.size() - 1);
+            }
             out += " " + attr + "=\"" + escapeAttribute(value) + "\"";
         }
         return out + ">";

@@ -11,7 +11,9 @@
 //   - every <tex> element, every inline <svg> and every top-level <table> replaced by a
 //     placeholder that the document fills in later (a formula, an SVG picture, a scrolling
 //     table laid out on its own);
-//   - <img> without src dropped, picture addresses limited to http, https, data and asset:;
+//   - <img> without src dropped, picture addresses limited to http, https, data and asset:
+//     (any other address becomes a "quorin-blocked:" placeholder that remembers it, so that a
+//     tap can still name it);
 //   - scripts, frames, external style sheets and event attributes removed;
 //   - styles that fail the syntax check dropped (their console report is kept);
 //   - nesting depth and text volume capped, so that hostile input stays cheap to lay out.
@@ -40,6 +42,7 @@ struct Plan
     QVector<Chunks> tables;      // each top-level <table> element, complete
     QVector<Tex> tex;            // formulas, in document order
     QVector<QByteArray> svgs;    // inline SVG documents, as standalone XML
+    QStringList refusedPictures; // picture addresses that are not fetched, as written
     QStringList consoleLines;    // style error reports, in document order
     bool truncated = false;      // text or depth was cut
 };
@@ -49,6 +52,9 @@ constexpr qsizetype kMaxInputBytes = 1 << 20;    // the rest of a longer fragmen
 constexpr int kMaxDepth = 200;                   // deeper elements keep their text only
 constexpr qsizetype kMaxTextBytes = 256 * 1024;  // far more than 140 lines can show
 constexpr int kMaxTexLength = 20000;
+
+// A refused picture's src in the output: the prefix and its index in `refusedPictures`.
+constexpr const char *kRefusedPicturePrefix = "quorin-blocked:";
 
 Plan plan(const QString &content);
 

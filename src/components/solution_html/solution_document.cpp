@@ -94,7 +94,7 @@ void SolutionDocument::rebuildPlan()
     QtContainer::Hooks hooks;
     hooks.imageSize = [this](const QString &src) { return imageSize(src); };
     hooks.loadImage = [this](const QString &src) {
-        if (resourceIndex(src, "quorin-") < 0 && src != QLatin1String("quorin-blocked:")) {
+        if (resourceIndex(src, "quorin-") < 0 && resourceIndex(src, html_fragment::kRefusedPicturePrefix) < 0) {
             m_pictures.insert(src);
             PictureStore::instance()->picture(src);
         }
@@ -320,7 +320,7 @@ QSizeF SolutionDocument::imageSize(const QString &src)
     if (int i = resourceIndex(src, "quorin-table:"); i >= 0)
         return i < m_tables.size() ? QSizeF(m_tables[i].contentWidth, m_tables[i].height) : QSizeF();
     const qreal icon = kIconDesignSize * m_style.designWidthFactor;
-    if (src == QLatin1String("quorin-blocked:"))
+    if (resourceIndex(src, html_fragment::kRefusedPicturePrefix) >= 0)
         return QSizeF(icon, icon);
     const PictureStore::Picture &pic = PictureStore::instance()->picture(src);
     switch (pic.state) {
@@ -354,7 +354,7 @@ void SolutionDocument::drawImage(QPainter *p, const QString &src, const QRectF &
 void SolutionDocument::drawPicture(QPainter *p, const QString &src, const QRectF &box)
 {
     const qreal icon = kIconDesignSize * m_style.designWidthFactor;
-    if (src == QLatin1String("quorin-blocked:")) {
+    if (resourceIndex(src, html_fragment::kRefusedPicturePrefix) >= 0) {
         solution_painting::drawBrokenPicture(p, QRectF(box.topLeft(), QSizeF(icon, icon)), Qt::white);
         return;
     }
@@ -462,11 +462,19 @@ void SolutionDocument::tap(const QPointF &pos)
         doc->draw(0, 0, 0, nullptr);
         boxes = m_container->boxes();
     }
-    for (const DrawnBox &b : std::as_const(boxes))
-        if (b.kind == DrawnBox::Image && b.rect.contains(local) && !b.src.startsWith(QLatin1String("quorin-"))) {
+    for (const DrawnBox &b : std::as_const(boxes)) {
+        if (b.kind != DrawnBox::Image || !b.rect.contains(local))
+            continue;
+        // A refused picture is named by the address as the fragment wrote it.
+        if (const int refused = resourceIndex(b.src, html_fragment::kRefusedPicturePrefix); refused >= 0) {
+            qDebug().noquote() << "Ontap image: " + m_plan.refusedPictures.value(refused);
+            break;
+        }
+        if (!b.src.startsWith(QLatin1String("quorin-"))) {
             qDebug().noquote() << "Ontap image: " + b.src;
             break;
         }
+    }
     litehtml::position::vector redraw;
     const int x = qRound(local.x()), y = qRound(local.y());
     doc->on_mouse_over(x, y, x, y, redraw);
