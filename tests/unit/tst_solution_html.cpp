@@ -6,6 +6,7 @@
 #include "components/solution_html/tex_service.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <QTest>
 #include <QThread>
 
@@ -126,7 +127,10 @@ private slots:
         QCOMPARE(plan.tex.size(), 2);
         QCOMPARE(plan.tex[0].tex, QStringLiteral("\\frac{a}{b}"));
         QCOMPARE(plan.tex[1].tex, QStringLiteral("x<1"));
-        QCOMPARE(plan.tables.size(), 1); // the nested table stays inside its parent
+        QCOMPARE(plan.tables.size(), 2); // the nested table is a placeholder inside its parent
+        QVERIFY(std::any_of(plan.tables[0].begin(), plan.tables[0].end(), [](const html_fragment::Chunk &c) {
+            return c.slot == html_fragment::Slot::Table && c.index == 1;
+        }));
         QCOMPARE(plan.svgs.size(), 1);
         QVERIFY(plan.svgs[0].contains("viewBox=\"0 0 10 10\""));
         QVERIFY(plan.svgs[0].contains("<circle"));
@@ -314,6 +318,49 @@ private slots:
         QVERIFY(doc->scrollTableAt(inside, -100000));
         QCOMPARE(doc->tables()[0].scroll, 0.0);
         QVERIFY(!doc->scrollTableAt(QPointF(5, 2), 10)); // over "before"
+    }
+
+    // A wide table inside a cell keeps its own width (one line per cell, as when it stands
+    // alone) and scrolls sideways. In a table at its natural width the nested table is shown
+    // whole and the outer table scrolls; in a table held to the view's width the nested
+    // table scrolls inside its cell.
+    void nestedTables_data()
+    {
+        QTest::addColumn<QString>("outerStyle");
+        QTest::addColumn<bool>("nestedMoves");
+        QTest::newRow("outer at its natural width") << QString() << false;
+        QTest::newRow("outer at the view's width") << QStringLiteral(" style=\"width:100%\"") << true;
+    }
+    void nestedTables()
+    {
+        QFETCH(QString, outerStyle);
+        QFETCH(bool, nestedMoves);
+        QString wide = "<table><tr>";
+        for (int i = 0; i < 16; ++i)
+            wide += QStringLiteral("<td>第%1列数据</td>").arg(i + 1);
+        wide += "</tr></table>";
+        auto alone = render(wide, 600);
+        const auto aloneViews = alone->tables();
+        QCOMPARE(aloneViews.size(), 1);
+        QVERIFY(aloneViews[0].contentWidth > 600);
+
+        auto doc = render("<table" + outerStyle + "><tr><td>数列</td><td>" + wide + "</td></tr></table>", 600);
+        const auto views = doc->tables();
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(views[1].parent, 0);
+        QCOMPARE(views[1].contentWidth, aloneViews[0].contentWidth);
+        QCOMPARE(views[1].viewport.height(), aloneViews[0].viewport.height()); // not squeezed into more lines
+        QVERIFY(views[0].viewport.contains(views[1].viewport));
+
+        QVERIFY(doc->scrollTableAt(views[1].viewport.center(), 40));
+        const auto scrolled = doc->tables();
+        QCOMPARE(scrolled[1].scroll, nestedMoves ? 40.0 : 0.0);
+        QCOMPARE(scrolled[0].scroll, nestedMoves ? 0.0 : 40.0);
+        // Whichever table moved, the nested one is drawn where it now is.
+        QCOMPARE(scrolled[1].viewport.left(), nestedMoves ? views[1].viewport.left() : views[1].viewport.left() - 40);
+
+        QVERIFY(doc->scrollTableAt(scrolled[1].viewport.center(), -100000));
+        QCOMPARE(doc->tables()[0].scroll + doc->tables()[1].scroll, 0.0);
     }
 
     // A picture that is never fetched still names its address, as the fragment wrote it.

@@ -8,9 +8,9 @@
 
 // Turns an outside HTML fragment into input that litehtml can take safely. The fragment is
 // parsed once with gumbo and written back out with:
-//   - every <tex> element, every inline <svg> and every top-level <table> replaced by a
-//     placeholder that the document fills in later (a formula, an SVG picture, a scrolling
-//     table laid out on its own);
+//   - every <tex> element, every inline <svg> and every <table> replaced by a placeholder
+//     that the document fills in later (a formula, an SVG picture, a scrolling table laid out
+//     on its own; a table nested in a cell is a placeholder inside its parent table);
 //   - <img> without src dropped, picture addresses limited to http, https, data and asset:
 //     (any other address becomes a "quorin-blocked:" placeholder that remembers it, so that a
 //     tap can still name it);
@@ -39,7 +39,7 @@ struct Tex
 struct Plan
 {
     Chunks body;                 // the fragment, without the outer wrapper
-    QVector<Chunks> tables;      // each top-level <table> element, complete
+    QVector<Chunks> tables;      // each <table> element; a parent comes before the tables it holds
     QVector<Tex> tex;            // formulas, in document order
     QVector<QByteArray> svgs;    // inline SVG documents, as standalone XML
     QStringList refusedPictures; // picture addresses that are not fetched, as written
