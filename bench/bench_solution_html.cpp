@@ -1,5 +1,7 @@
 // Question text view: layout + paint of a typical fragment, TeX typesetting cold and cached,
-// and prefetching a question set's formulas with prepare().
+// prefetching a question set's formulas with prepare(), and loading the TeX bundle into a new
+// JS engine (QUORIN_MATHJAX_BUNDLE=path loads another bundle file instead of the built-in
+// one, so two bundles can be compared on the same work: load, then typeset "x").
 #include "components/solution_html/solution_document.h"
 #include "components/solution_html/tex_service.h"
 
@@ -7,8 +9,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJSEngine>
 #include <QPainter>
 #include <QTimer>
 
@@ -107,6 +111,26 @@ void BM_Prepare20(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Prepare20)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_MathJaxLoad(benchmark::State &state)
+{
+    const QString path = qEnvironmentVariable("QUORIN_MATHJAX_BUNDLE", QStringLiteral(":/solution_html/mathjax-bundle.js"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("bundle not readable");
+        return;
+    }
+    const QString code = QString::fromUtf8(file.readAll());
+    state.SetLabel(QStringLiteral("%1 bytes").arg(code.toUtf8().size()).toStdString());
+    for (auto _ : state) {
+        QJSEngine js;
+        js.evaluate(code, path);
+        const QJSValue out = js.globalObject().property(QStringLiteral("quorinTexToSvg")).call({QJSValue("x"), QJSValue(false)});
+        if (!out.hasProperty(QStringLiteral("svg")))
+            state.SkipWithError("the bundle did not typeset");
+    }
+}
+BENCHMARK(BM_MathJaxLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "components/solution_html/tex_service.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <QTest>
 #include <QThread>
 
@@ -126,7 +127,10 @@ private slots:
         QCOMPARE(plan.tex.size(), 2);
         QCOMPARE(plan.tex[0].tex, QStringLiteral("\\frac{a}{b}"));
         QCOMPARE(plan.tex[1].tex, QStringLiteral("x<1"));
-        QCOMPARE(plan.tables.size(), 1); // the nested table stays inside its parent
+        QCOMPARE(plan.tables.size(), 2); // the nested table is a placeholder inside its parent
+        QVERIFY(std::any_of(plan.tables[0].begin(), plan.tables[0].end(), [](const html_fragment::Chunk &c) {
+            return c.slot == html_fragment::Slot::Table && c.index == 1;
+        }));
         QCOMPARE(plan.svgs.size(), 1);
         QVERIFY(plan.svgs[0].contains("viewBox=\"0 0 10 10\""));
         QVERIFY(plan.svgs[0].contains("<circle"));
@@ -166,6 +170,61 @@ private slots:
         QCOMPARE(errors[0].message, message);
         // The good formula is drawn as a picture, the bad one as text.
         QCOMPARE(doc->imageBoxes().size(), 1);
+    }
+
+    // TeX written for KaTeX: commands MathJax lacks are filled in (other names, packages,
+    // small methods of our own). Each typesets as a picture, without an error box.
+    void katexCommandsTypeset_data()
+    {
+        QTest::addColumn<QString>("tex");
+        QTest::newRow("blackboard letters") << "x \\in \\R, n \\in \\N, z \\in \\Complex";
+        QTest::newRow("operator with limits") << "\\argmax_{x \\in \\reals} f(x) + \\tg x + \\ctg x";
+        QTest::newRow("angle brackets") << "\\left\\lang a, b \\right\\rang + \\llbracket x \\rrbracket";
+        QTest::newRow("commutative diagram") << "\\begin{CD} A @>f>> B \\\\ @VgVV @VVhV \\\\ C @>>k> D \\end{CD}";
+        QTest::newRow("display array") << "\\begin{darray}{cc} \\frac{1}{2} & b \\\\ c & d \\end{darray}";
+        QTest::newRow("char code") << "\\char\"41 + \\char65";
+        QTest::newRow("verbatim") << "\\verb|x_1^2|";
+        QTest::newRow("colons") << "a \\coloncolon b \\colonequals c \\ratio d";
+        QTest::newRow("text accents") << "\\'{e} \\\"{u} \\v{c} \\H{o} \\r{a} \\c{c}";
+        QTest::newRow("marks") << "\\utilde{AB} \\overgroup{AB} \\Overrightarrow{AB} \\widecheck{AB}";
+        QTest::newRow("colours") << "\\blue{x} + \\redC{y}";
+        QTest::newRow("boxes and links") << "\\raisebox{0.5em}{a} \\href{https://example.com}{b} \\htmlClass{c}{d}";
+        QTest::newRow("entity names") << "\\Alpha \\infin \\isin \\plusmn \\harr \\clubs \\oiint";
+        QTest::newRow("grouping and spacing") << "\\bgroup a \\egroup \\medspace b \\thickspace c \\relax";
+        QTest::newRow("definitions") << "\\gdef\\f#1{#1^2}\\f{x} + \\bm{v}";
+    }
+    void katexCommandsTypeset()
+    {
+        QFETCH(QString, tex);
+        auto doc = render("<p><tex>" + tex.toHtmlEscaped() + "</tex></p>");
+        const auto errors = doc->texErrors();
+        QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors[0].message));
+        QCOMPARE(doc->imageBoxes().size(), 1);
+    }
+
+    // Other names draw exactly what the command they stand for draws.
+    void katexNamesMatchTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("meaning");
+        QTest::newRow("R") << "\\R" << "\\mathbb{R}";
+        QTest::newRow("lang") << "\\left\\lang x \\right\\rang" << "\\left\\langle x \\right\\rangle";
+        QTest::newRow("bm") << "\\bm{x}" << "\\boldsymbol{x}";
+        QTest::newRow("acute") << "\\'{e}" << "\\acute{e}";
+        QTest::newRow("char") << "\\char\"41" << "\\mathrm{A}";
+    }
+    void katexNamesMatchTheirMeaning()
+    {
+        QFETCH(QString, alias);
+        QFETCH(QString, meaning);
+        render("<tex>" + alias.toHtmlEscaped() + "</tex><tex>" + meaning.toHtmlEscaped() + "</tex>");
+        const auto a = TexService::instance()->typeset(alias, false);
+        const auto m = TexService::instance()->typeset(meaning, false);
+        QVERIFY(a && m);
+        QVERIFY2(a->ok, qPrintable(a->error));
+        QVERIFY(m->ok);
+        QCOMPARE(a->widthEx, m->widthEx);
+        QCOMPARE(a->heightEx, m->heightEx);
     }
 
     void formulaSitsOnTheBaseline()
@@ -259,6 +318,78 @@ private slots:
         QVERIFY(doc->scrollTableAt(inside, -100000));
         QCOMPARE(doc->tables()[0].scroll, 0.0);
         QVERIFY(!doc->scrollTableAt(QPointF(5, 2), 10)); // over "before"
+    }
+
+    // A wide table inside a cell keeps its own width (one line per cell, as when it stands
+    // alone) and scrolls sideways. In a table at its natural width the nested table is shown
+    // whole and the outer table scrolls; in a table held to the view's width the nested
+    // table scrolls inside its cell.
+    void nestedTables_data()
+    {
+        QTest::addColumn<QString>("outerStyle");
+        QTest::addColumn<bool>("nestedMoves");
+        QTest::newRow("outer at its natural width") << QString() << false;
+        QTest::newRow("outer at the view's width") << QStringLiteral(" style=\"width:100%\"") << true;
+    }
+    void nestedTables()
+    {
+        QFETCH(QString, outerStyle);
+        QFETCH(bool, nestedMoves);
+        QString wide = "<table><tr>";
+        for (int i = 0; i < 16; ++i)
+            wide += QStringLiteral("<td>第%1列数据</td>").arg(i + 1);
+        wide += "</tr></table>";
+        auto alone = render(wide, 600);
+        const auto aloneViews = alone->tables();
+        QCOMPARE(aloneViews.size(), 1);
+        QVERIFY(aloneViews[0].contentWidth > 600);
+
+        auto doc = render("<table" + outerStyle + "><tr><td>数列</td><td>" + wide + "</td></tr></table>", 600);
+        const auto views = doc->tables();
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(views[1].parent, 0);
+        QCOMPARE(views[1].contentWidth, aloneViews[0].contentWidth);
+        QCOMPARE(views[1].viewport.height(), aloneViews[0].viewport.height()); // not squeezed into more lines
+        QVERIFY(views[0].viewport.contains(views[1].viewport));
+
+        QVERIFY(doc->scrollTableAt(views[1].viewport.center(), 40));
+        const auto scrolled = doc->tables();
+        QCOMPARE(scrolled[1].scroll, nestedMoves ? 40.0 : 0.0);
+        QCOMPARE(scrolled[0].scroll, nestedMoves ? 0.0 : 40.0);
+        // Whichever table moved, the nested one is drawn where it now is.
+        QCOMPARE(scrolled[1].viewport.left(), nestedMoves ? views[1].viewport.left() : views[1].viewport.left() - 40);
+
+        QVERIFY(doc->scrollTableAt(scrolled[1].viewport.center(), -100000));
+        QCOMPARE(doc->tables()[0].scroll + doc->tables()[1].scroll, 0.0);
+    }
+
+    // A picture that is never fetched still names its address, as the fragment wrote it.
+    void tapOnRefusedPicture_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("file and relative") << "file:///etc/passwd" << "images/圆.png";
+        QTest::newRow("script and spaced relative") << "javascript:alert(1)" << " ./b.png ";
+    }
+    void tapOnRefusedPicture()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto doc = render(QStringLiteral("<p><img src=\"%1\"> and <img src=\"%2\"></p>").arg(first, second));
+        const auto boxes = doc->imageBoxes();
+        QCOMPARE(boxes.size(), 2);
+        g_console.clear();
+        doc->tap(boxes[0].rect.center());
+        doc->tap(boxes[1].rect.center());
+        QCOMPARE(g_console, (QStringList{"Ontap image: " + first, "Ontap image: " + second}));
+        // Inside a table the same holds.
+        auto inTable = render(QStringLiteral("<table><tr><td><img src=\"%1\"></td></tr></table>").arg(second), 800, 2.0);
+        const auto table = inTable->tables();
+        QCOMPARE(table.size(), 1);
+        g_console.clear();
+        // The only cell spans the table and centres its icon (48 px at this factor).
+        inTable->tap(QPointF(table[0].viewport.left() + table[0].contentWidth / 2, table[0].viewport.center().y()));
+        QCOMPARE(g_console, QStringList{"Ontap image: " + second});
     }
 
     void tapsWriteTheirLines()

@@ -25,10 +25,14 @@ import 'mathjax-full/js/input/tex/centernot/CenternotConfiguration.js';
 import 'mathjax-full/js/input/tex/braket/BraketConfiguration.js';
 import 'mathjax-full/js/input/tex/unicode/UnicodeConfiguration.js';
 import 'mathjax-full/js/input/tex/bbox/BboxConfiguration.js';
+import 'mathjax-full/js/input/tex/amscd/AmsCdConfiguration.js';
+import 'mathjax-full/js/input/tex/verb/VerbConfiguration.js';
+import './katex-compat.js';
 
 // textmacros is left out on purpose: it leaks memory on every conversion in this version.
 const PACKAGES = ['base', 'ams', 'newcommand', 'boldsymbol', 'cancel', 'color', 'mathtools', 'cases', 'enclose',
-                  'gensymb', 'upgreek', 'extpfeil', 'centernot', 'braket', 'unicode', 'bbox'];
+                  'gensymb', 'upgreek', 'extpfeil', 'centernot', 'braket', 'unicode', 'bbox', 'amscd', 'verb',
+                  'katexcompat'];
 
 const adaptor = liteAdaptor({fontSize: 16});
 RegisterHTMLHandler(adaptor);

@@ -112,10 +112,10 @@ public:
             const GumboNode *node;
             unsigned next;
             std::string endTag;      // written when the frame is left
-            Chunks *restoreTarget;   // set when the frame switched output to a table
+            int restoreTarget;       // output to go back to when the frame opened a table, else kNoTable
         };
         QVector<Frame> stack;
-        stack.push_back({root, 0, {}, nullptr});
+        stack.push_back({root, 0, {}, kNoTable});
         while (!stack.isEmpty()) {
             Frame &top = stack.last();
             const GumboNode *node = top.node;
@@ -126,31 +126,34 @@ public:
                                                                           : &node->v.element.children;
             if (kids && top.next < kids->length) {
                 const auto *child = static_cast<const GumboNode *>(kids->data[top.next++]);
-                Frame f{child, 0, {}, nullptr};
+                Frame f{child, 0, {}, kNoTable};
                 if (enter(child, int(stack.size()), f))
                     stack.push_back(std::move(f));
                 continue;
             }
             write(top.endTag);
-            if (top.restoreTarget) {
+            if (top.restoreTarget != kNoTable)
                 m_target = top.restoreTarget;
-                --m_tableDepth;
-            }
             stack.removeLast();
         }
     }
 
 private:
+    // The output being written: the body, or the table of that index. An index rather than a
+    // pointer, since opening a nested table grows the list of tables.
+    Chunks &target() { return m_target == kBody ? m_plan.body : m_plan.tables[m_target]; }
+
     void write(const std::string &s)
     {
         if (s.empty())
             return;
-        if (m_target->isEmpty() || m_target->last().slot != Slot::Text)
-            m_target->push_back(Chunk{Slot::Text, -1, {}});
-        m_target->last().text += s;
+        Chunks &out = target();
+        if (out.isEmpty() || out.last().slot != Slot::Text)
+            out.push_back(Chunk{Slot::Text, -1, {}});
+        out.last().text += s;
     }
 
-    void placeholder(Slot slot, int index) { m_target->push_back(Chunk{slot, index, {}}); }
+    void placeholder(Slot slot, int index) { target().push_back(Chunk{slot, index, {}}); }
 
     // Handles a node on the way down. Returns true when its children are to be visited, in
     // which case `frame` says what to write on the way up.
@@ -200,12 +203,13 @@ private:
             m_plan.truncated = true;
             return true;
         }
-        if (name == "table" && m_tableDepth == 0) {
+        if (name == "table") {
+            // Every table, nested ones included, is laid out on its own so that it can
+            // scroll sideways instead of being squeezed into its cell.
             m_plan.tables.push_back({});
             placeholder(Slot::Table, int(m_plan.tables.size()) - 1);
             frame.restoreTarget = m_target;
-            m_target = &m_plan.tables.last();
-            ++m_tableDepth;
+            m_target = int(m_plan.tables.size()) - 1;
         }
         write(startTag(name, el));
         if (!isVoid(name))
@@ -246,8 +250,10 @@ private:
                     continue;
                 }
             }
-            if (name == "img" && attr == "src" && !isAllowedPictureAddress(QString::fromStdString(value)))
-                value = "quorin-blocked:";
+            if (name == "img" && attr == "src" && !isAllowedPictureAddress(QString::fromStdString(value))) {
+                m_plan.refusedPictures += QString::fromStdString(value);
+                value = kRefusedPicturePrefix + std::to_string(m_plan.refusedPictures.size() - 1);
+            }
             out += " " + attr + "=\"" + escapeAttribute(value) + "\"";
         }
         return out + ">";
@@ -327,8 +333,9 @@ private:
     }
 
     Plan &m_plan;
-    Chunks *m_target = &m_plan.body;
-    int m_tableDepth = 0;
+    static constexpr int kNoTable = -2;
+    static constexpr int kBody = -1;
+    int m_target = kBody;
     qsizetype m_textBytes = 0;
 };
 

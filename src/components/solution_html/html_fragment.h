@@ -8,10 +8,12 @@
 
 // Turns an outside HTML fragment into input that litehtml can take safely. The fragment is
 // parsed once with gumbo and written back out with:
-//   - every <tex> element, every inline <svg> and every top-level <table> replaced by a
-//     placeholder that the document fills in later (a formula, an SVG picture, a scrolling
-//     table laid out on its own);
-//   - <img> without src dropped, picture addresses limited to http, https, data and asset:;
+//   - every <tex> element, every inline <svg> and every <table> replaced by a placeholder
+//     that the document fills in later (a formula, an SVG picture, a scrolling table laid out
+//     on its own; a table nested in a cell is a placeholder inside its parent table);
+//   - <img> without src dropped, picture addresses limited to http, https, data and asset:
+//     (any other address becomes a "quorin-blocked:" placeholder that remembers it, so that a
+//     tap can still name it);
 //   - scripts, frames, external style sheets and event attributes removed;
 //   - styles that fail the syntax check dropped (their console report is kept);
 //   - nesting depth and text volume capped, so that hostile input stays cheap to lay out.
@@ -37,9 +39,10 @@ struct Tex
 struct Plan
 {
     Chunks body;                 // the fragment, without the outer wrapper
-    QVector<Chunks> tables;      // each top-level <table> element, complete
+    QVector<Chunks> tables;      // each <table> element; a parent comes before the tables it holds
     QVector<Tex> tex;            // formulas, in document order
     QVector<QByteArray> svgs;    // inline SVG documents, as standalone XML
+    QStringList refusedPictures; // picture addresses that are not fetched, as written
     QStringList consoleLines;    // style error reports, in document order
     bool truncated = false;      // text or depth was cut
 };
@@ -49,6 +52,9 @@ constexpr qsizetype kMaxInputBytes = 1 << 20;    // the rest of a longer fragmen
 constexpr int kMaxDepth = 200;                   // deeper elements keep their text only
 constexpr qsizetype kMaxTextBytes = 256 * 1024;  // far more than 140 lines can show
 constexpr int kMaxTexLength = 20000;
+
+// A refused picture's src in the output: the prefix and its index in `refusedPictures`.
+constexpr const char *kRefusedPicturePrefix = "quorin-blocked:";
 
 Plan plan(const QString &content);
 

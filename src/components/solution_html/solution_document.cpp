@@ -94,7 +94,7 @@ void SolutionDocument::rebuildPlan()
     QtContainer::Hooks hooks;
     hooks.imageSize = [this](const QString &src) { return imageSize(src); };
     hooks.loadImage = [this](const QString &src) {
-        if (resourceIndex(src, "quorin-") < 0 && src != QLatin1String("quorin-blocked:")) {
+        if (resourceIndex(src, "quorin-") < 0 && resourceIndex(src, html_fragment::kRefusedPicturePrefix) < 0) {
             m_pictures.insert(src);
             PictureStore::instance()->picture(src);
         }
@@ -135,11 +135,14 @@ std::string SolutionDocument::headHtml(const char *extra) const
     css += "td{padding:4px;border:" + std::to_string(border) + "px solid #ffffff;text-align:center;}";
     css += "img{max-width:100%;}img.quorin-tex{vertical-align:middle;max-width:none;}";
     css += "img.quorin-table{display:block;width:100%;max-width:none;}";
+    // A nested table's box wants its table's width, but a cell that is offered less keeps
+    // it narrower (never below the table minimum) and the table scrolls inside it.
+    css += "img.quorin-table-nested{display:block;max-width:100%;}";
     css += extra;
     return "<html><head><style>" + css + "</style></head><body>";
 }
 
-std::string SolutionDocument::fillSlot(html_fragment::Slot slot, int index)
+std::string SolutionDocument::fillSlot(html_fragment::Slot slot, int index, bool inTable)
 {
     using html_fragment::Slot;
     if (slot == Slot::Tex) {
@@ -150,6 +153,13 @@ std::string SolutionDocument::fillSlot(html_fragment::Slot slot, int index)
     }
     if (slot == Slot::Svg)
         return "<img src=\"quorin-svg:" + std::to_string(index) + "\">";
+    if (slot == Slot::Table && index < m_tables.size() && inTable) {
+        const qreal minWidth = kTableMinDesignWidth * m_style.designWidthFactor;
+        return "<img class=\"quorin-table-nested\" src=\"quorin-table:" + std::to_string(index) +
+               "\" style=\"width:" + std::to_string(qCeil(m_tables[index].contentWidth)) +
+               "px;min-width:" + std::to_string(qCeil(minWidth)) + "px;height:" +
+               std::to_string(qCeil(m_tables[index].height)) + "px\">";
+    }
     if (slot == Slot::Table && index < m_tables.size())
         return "<img class=\"quorin-table\" src=\"quorin-table:" + std::to_string(index) + "\" style=\"height:" +
                std::to_string(qCeil(m_tables[index].height)) + "px\">";
@@ -172,14 +182,20 @@ void SolutionDocument::buildDocuments()
         m_tex[i] = tex->formula(m_plan.tex[i].tex, m_plan.tex[i].display, m_style.fontSize, m_style.color);
 
     // Tables first: each is laid out at its own natural width, at least the minimum, and
-    // its height becomes the height of its placeholder in the fragment.
+    // its size becomes the size of its placeholder in the fragment or in its parent table.
+    // A parent comes before the tables it holds, so going backwards lays out the inner
+    // tables before the ones that hold them.
     const qreal minWidth = kTableMinDesignWidth * m_style.designWidthFactor;
-    const auto fill = [this](html_fragment::Slot s, int i) { return fillSlot(s, i); };
-    QVector<TableDoc> tables(m_plan.tables.size());
+    const auto fill = [this](html_fragment::Slot s, int i) { return fillSlot(s, i, false); };
+    const auto fillInTable = [this](html_fragment::Slot s, int i) { return fillSlot(s, i, true); };
     const QVector<TableDoc> old = m_tables;
-    m_tables.clear();
-    for (int i = 0; i < m_plan.tables.size(); ++i) {
-        const std::string inner = html_fragment::assemble(m_plan.tables[i], fill) + "</div></body></html>";
+    m_tables = QVector<TableDoc>(m_plan.tables.size());
+    for (int i = 0; i < m_plan.tables.size(); ++i)
+        for (const html_fragment::Chunk &c : m_plan.tables[i])
+            if (c.slot == html_fragment::Slot::Table && c.index > i && c.index < m_tables.size())
+                m_tables[c.index].parent = i;
+    for (int i = int(m_plan.tables.size()) - 1; i >= 0; --i) {
+        const std::string inner = html_fragment::assemble(m_plan.tables[i], fillInTable) + "</div></body></html>";
         auto build = [&](const char *extra, int width) {
             auto doc = litehtml::document::createFromUTF8((headHtml(extra) + "<div>" + inner).c_str(),
                                                           m_container.get(), &sharedContext());
@@ -192,16 +208,17 @@ void SolutionDocument::buildDocuments()
         if (table && table->get_css_width().units() == litehtml::css_units_percentage) {
             natural = qMax(minWidth, m_width);
             doc->render(int(natural));
+            // Cells that cannot shrink (a nested table's minimum) make it wider than asked.
+            natural = qMax(natural, qreal(table->get_placement().width));
         } else if (natural < minWidth) {
             doc = build("body>div>table{width:100%;}", int(qCeil(minWidth)));
             natural = minWidth;
         }
-        tables[i].doc = doc;
-        tables[i].contentWidth = qMax(natural, minWidth);
-        tables[i].height = doc->height();
-        tables[i].scroll = i < old.size() ? old[i].scroll : 0;
+        m_tables[i].doc = doc;
+        m_tables[i].contentWidth = qMax(natural, minWidth);
+        m_tables[i].height = doc->height();
+        m_tables[i].scroll = i < old.size() ? old[i].scroll : 0;
     }
-    m_tables = tables;
 
     const std::string html = headHtml() + "<div>" + html_fragment::assemble(m_plan.body, fill) + "</div></body></html>";
     m_doc = litehtml::document::createFromUTF8(html.c_str(), m_container.get(), &sharedContext());
@@ -218,21 +235,36 @@ void SolutionDocument::ensureLaidOut()
     m_layoutDirty = false;
     const int width = qMax(1, qFloor(m_width));
     m_container->setViewportWidth(width);
-    for (TableDoc &t : m_tables)
-        t.scroll = qBound<qreal>(0, t.scroll, qMax<qreal>(0, t.contentWidth - width));
     m_doc->render(width);
     measure();
+    for (int i = 0; i < m_tables.size(); ++i)
+        m_tables[i].scroll = qBound<qreal>(0, m_tables[i].scroll, maxScroll(i));
 }
 
 // Finds the lines of the laid-out fragment from what a drawing pass would draw, and cuts the
 // fragment after the last allowed line.
 void SolutionDocument::measure()
 {
-    m_container->beginRecording();
     m_container->setClipPainter(nullptr);
+    for (TableDoc &t : m_tables) {
+        m_container->beginRecording();
+        t.doc->draw(0, 0, 0, nullptr);
+        t.boxes = m_container->boxes();
+    }
+    m_container->beginRecording();
     m_doc->draw(0, 0, 0, nullptr);
     m_boxes = m_container->boxes();
     m_height = m_doc->height();
+    for (TableDoc &t : m_tables)
+        t.place = QRectF();
+    const auto findPlaces = [this](const QVector<DrawnBox> &boxes) {
+        for (const DrawnBox &b : boxes)
+            if (const int i = resourceIndex(b.src, "quorin-table:"); i >= 0 && i < m_tables.size())
+                m_tables[i].place = b.rect;
+    };
+    findPlaces(m_boxes);
+    for (const TableDoc &t : std::as_const(m_tables))
+        findPlaces(t.boxes);
     m_cut = false;
 
     QVector<DrawnBox> boxes;
@@ -320,7 +352,7 @@ QSizeF SolutionDocument::imageSize(const QString &src)
     if (int i = resourceIndex(src, "quorin-table:"); i >= 0)
         return i < m_tables.size() ? QSizeF(m_tables[i].contentWidth, m_tables[i].height) : QSizeF();
     const qreal icon = kIconDesignSize * m_style.designWidthFactor;
-    if (src == QLatin1String("quorin-blocked:"))
+    if (resourceIndex(src, html_fragment::kRefusedPicturePrefix) >= 0)
         return QSizeF(icon, icon);
     const PictureStore::Picture &pic = PictureStore::instance()->picture(src);
     switch (pic.state) {
@@ -354,7 +386,7 @@ void SolutionDocument::drawImage(QPainter *p, const QString &src, const QRectF &
 void SolutionDocument::drawPicture(QPainter *p, const QString &src, const QRectF &box)
 {
     const qreal icon = kIconDesignSize * m_style.designWidthFactor;
-    if (src == QLatin1String("quorin-blocked:")) {
+    if (resourceIndex(src, html_fragment::kRefusedPicturePrefix) >= 0) {
         solution_painting::drawBrokenPicture(p, QRectF(box.topLeft(), QSizeF(icon, icon)), Qt::white);
         return;
     }
@@ -389,13 +421,38 @@ void SolutionDocument::drawTable(QPainter *p, int index, const QRectF &box)
     p->restore();
 }
 
+QRectF SolutionDocument::tableBox(int index) const
+{
+    const TableDoc &t = m_tables[index];
+    if (t.parent < 0 || t.place.isEmpty())
+        return t.place;
+    const QRectF parent = tableBox(t.parent);
+    return parent.isEmpty() ? QRectF() : t.place.translated(parent.left() - m_tables[t.parent].scroll, parent.top());
+}
+
+QRectF SolutionDocument::tableViewport(int index) const
+{
+    QRectF box = tableBox(index);
+    if (m_tables[index].parent < 0)
+        return QRectF(box.topLeft(), QSizeF(qMin(box.width(), m_width), box.height()));
+    box = box.intersected(tableViewport(m_tables[index].parent));
+    return box.isEmpty() ? QRectF() : box;
+}
+
+qreal SolutionDocument::maxScroll(int index) const
+{
+    const QRectF box = tableBox(index);
+    const qreal shown = m_tables[index].parent < 0 ? qMin(box.width(), m_width) : box.width();
+    return qMax<qreal>(0, m_tables[index].contentWidth - shown);
+}
+
 std::optional<int> SolutionDocument::tableAt(const QPointF &pos)
 {
     ensureLaidOut();
-    for (const DrawnBox &b : std::as_const(m_boxes))
-        if (b.kind == DrawnBox::Image && b.rect.contains(pos))
-            if (int i = resourceIndex(b.src, "quorin-table:"); i >= 0 && i < m_tables.size())
-                return i;
+    // The innermost table: a nested table comes after the tables that hold it.
+    for (int i = int(m_tables.size()) - 1; i >= 0; --i)
+        if (tableViewport(i).contains(pos))
+            return i;
     return std::nullopt;
 }
 
@@ -406,20 +463,18 @@ bool SolutionDocument::hasTableAt(const QPointF &pos)
 
 bool SolutionDocument::scrollTableAt(const QPointF &pos, qreal dx)
 {
-    const std::optional<int> i = tableAt(pos);
-    if (!i)
+    const std::optional<int> at = tableAt(pos);
+    if (!at)
         return false;
-    TableDoc &t = m_tables[*i];
-    const qreal viewport = [&] {
-        for (const DrawnBox &b : std::as_const(m_boxes))
-            if (b.src == QStringLiteral("quorin-table:%1").arg(*i))
-                return b.rect.width();
-        return m_width;
-    }();
-    const qreal next = qBound<qreal>(0, t.scroll + dx, qMax<qreal>(0, t.contentWidth - viewport));
-    if (next != t.scroll) {
-        t.scroll = next;
-        emit changed(false);
+    // A nested table at its end hands the rest of the gesture to the table around it.
+    for (int i = *at; i >= 0; i = m_tables[i].parent) {
+        TableDoc &t = m_tables[i];
+        const qreal next = qBound<qreal>(0, t.scroll + dx, maxScroll(i));
+        if (next != t.scroll) {
+            t.scroll = next;
+            emit changed(false);
+            break;
+        }
     }
     return true;
 }
@@ -428,12 +483,12 @@ QVector<SolutionDocument::TableView> SolutionDocument::tables()
 {
     ensureLaidOut();
     QVector<TableView> out(m_tables.size());
-    for (const DrawnBox &b : std::as_const(m_boxes))
-        if (int i = resourceIndex(b.src, "quorin-table:"); i >= 0 && i < out.size()) {
-            out[i].viewport = QRectF(b.rect.topLeft(), QSizeF(qMin(b.rect.width(), m_width), b.rect.height()));
-            out[i].contentWidth = m_tables[i].contentWidth;
-            out[i].scroll = m_tables[i].scroll;
-        }
+    for (int i = 0; i < m_tables.size(); ++i) {
+        out[i].viewport = tableViewport(i);
+        out[i].contentWidth = m_tables[i].contentWidth;
+        out[i].scroll = m_tables[i].scroll;
+        out[i].parent = m_tables[i].parent;
+    }
     return out;
 }
 
@@ -454,19 +509,23 @@ void SolutionDocument::tap(const QPointF &pos)
     QPointF local = pos;
     QVector<DrawnBox> boxes = m_boxes;
     if (const std::optional<int> i = tableAt(pos)) {
-        for (const DrawnBox &b : std::as_const(m_boxes))
-            if (b.src == QStringLiteral("quorin-table:%1").arg(*i))
-                local = pos - b.rect.topLeft() + QPointF(m_tables[*i].scroll, 0);
+        local = pos - tableBox(*i).topLeft() + QPointF(m_tables[*i].scroll, 0);
         doc = m_tables[*i].doc;
-        m_container->beginRecording();
-        doc->draw(0, 0, 0, nullptr);
-        boxes = m_container->boxes();
+        boxes = m_tables[*i].boxes;
     }
-    for (const DrawnBox &b : std::as_const(boxes))
-        if (b.kind == DrawnBox::Image && b.rect.contains(local) && !b.src.startsWith(QLatin1String("quorin-"))) {
+    for (const DrawnBox &b : std::as_const(boxes)) {
+        if (b.kind != DrawnBox::Image || !b.rect.contains(local))
+            continue;
+        // A refused picture is named by the address as the fragment wrote it.
+        if (const int refused = resourceIndex(b.src, html_fragment::kRefusedPicturePrefix); refused >= 0) {
+            qDebug().noquote() << "Ontap image: " + m_plan.refusedPictures.value(refused);
+            break;
+        }
+        if (!b.src.startsWith(QLatin1String("quorin-"))) {
             qDebug().noquote() << "Ontap image: " + b.src;
             break;
         }
+    }
     litehtml::position::vector redraw;
     const int x = qRound(local.x()), y = qRound(local.y());
     doc->on_mouse_over(x, y, x, y, redraw);

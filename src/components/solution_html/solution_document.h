@@ -17,8 +17,8 @@
 class QSvgRenderer;
 
 // One question fragment, laid out and drawn. Owns the litehtml documents (the fragment and
-// one per top-level table, since each table scrolls on its own), the formulas it waits for
-// and the pictures it shows. Used by the Quick item and by the command-line renderer, so
+// one per table, nested tables included, since each table scrolls on its own), the formulas
+// it waits for and the pictures it shows. Used by the Quick item and by the command-line renderer, so
 // that both draw exactly the same thing.
 class SolutionDocument : public QObject
 {
@@ -42,6 +42,7 @@ public:
         QRectF viewport;       // where the table shows, in document coordinates
         qreal contentWidth = 0;
         qreal scroll = 0;
+        int parent = -1;       // the table whose cell holds this one, or -1
     };
 
     struct TexError
@@ -69,9 +70,11 @@ public:
 
     // Hit tests in document coordinates. A tap on a picture or a link writes its console line.
     void tap(const QPointF &pos);
-    // Scrolls the table under `pos` sideways; false when there is no table there.
+    // Scrolls the innermost table under `pos` that can still move that way (a nested table,
+    // then the tables around it); false when there is no table there.
     bool scrollTableAt(const QPointF &pos, qreal dx);
     bool hasTableAt(const QPointF &pos);
+    // Every table in document order; a table that is not shown has an empty viewport.
     QVector<TableView> tables();
     // Boxes of the pictures, formulas and inline SVG drawn at top level (src, rect).
     QVector<DrawnBox> imageBoxes();
@@ -87,6 +90,9 @@ private:
         qreal contentWidth = 0;
         qreal height = 0;
         qreal scroll = 0;
+        int parent = -1;
+        QVector<DrawnBox> boxes; // what its document draws, in its own coordinates
+        QRectF place;            // its placeholder in its parent's document (or the fragment's)
     };
 
     void rebuildPlan();
@@ -94,13 +100,18 @@ private:
     void buildDocuments();
     void measure();
     std::string headHtml(const char *extra = "") const;
-    std::string fillSlot(html_fragment::Slot slot, int index);
+    std::string fillSlot(html_fragment::Slot slot, int index, bool inTable);
     QSizeF imageSize(const QString &src);
     void drawImage(QPainter *p, const QString &src, const QRectF &box);
     void drawPicture(QPainter *p, const QString &src, const QRectF &box);
     void drawTable(QPainter *p, int index, const QRectF &box);
     int resourceIndex(const QString &src, const char *prefix) const;
     std::optional<int> tableAt(const QPointF &pos);
+    // The box a table's placeholder takes in document coordinates, before clipping by the
+    // tables around it, and the part of it that shows.
+    QRectF tableBox(int index) const;
+    QRectF tableViewport(int index) const;
+    qreal maxScroll(int index) const;
     void scheduleRebuild();
     void onPictureChanged(const QString &src);
     void onFormulaReady(const QString &tex, bool display);
