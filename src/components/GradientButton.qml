@@ -12,12 +12,17 @@ Rectangle {
     signal clicked()
 
     color: lit ? "transparent" : Qt.rgba(1, 1, 1, 0.2)
-    gradient: lit ? red : null
-    Gradient {
-        id: red
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: S.accentLight }
-        GradientStop { position: 1; color: S.accent }
+    // A gradient switched on and off by a binding is not drawn reliably (Qt 6.4): the red look is
+    // a fill of its own with a fixed gradient, shown while lit.
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.lit
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: S.accentLight }
+            GradientStop { position: 1; color: S.accent }
+        }
     }
     Text {
         id: label
