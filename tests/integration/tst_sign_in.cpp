@@ -15,6 +15,7 @@
 #include "utils/config.h"
 #include "utils/logger.h"
 #include "utils/storage_service.h"
+#include "utils/usage_ticks.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
