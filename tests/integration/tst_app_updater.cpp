@@ -11,6 +11,7 @@
 #include "entity/json_convert_content.h"
 #include "pages/home/home_controller.h"
 #include "routes/my_navigator_observer.h"
+#include "screens.h"
 #include "storage_support.h"
 #include "update/app_updater.h"
 #include "update/update_dialog.h"
@@ -172,6 +173,8 @@ class TstAppUpdater : public QObject
 private slots:
     void initTestCase()
     {
+        // The "home" route, and the dialog opener the updater hands the home controller.
+        registerScreens();
         logger.setSink([](std::string_view) {});
         QVERIFY(writeInstaller(m_dir.filePath("media-big"), kBigSize, 11));
         QVERIFY(writeInstaller(m_dir.filePath("media-small"), kSmallSize, 12));
