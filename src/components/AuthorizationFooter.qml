@@ -26,6 +26,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: root.site.length > 0 ? "授权" + root.site + "使用，侵权必究" : ""
+        textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0xB3 / 255)
         font.family: S.regular
         font.pixelSize: S.fs(18)
