@@ -119,12 +119,22 @@ class TstAppUpdater : public QObject
         QCoreApplication::sendPostedEvents(this);
         return ended;
     }
+    // The ranges the updater asked for. Qt's HTTP layer may send a request again by itself when the
+    // server closes the connection under it; that copy repeats the dropped request word for word and
+    // its answer never reaches the updater (the reply has already failed), so it is not counted.
     QStringList downloadRanges() const
     {
         QStringList out;
+        QJsonObject previous;
         for (const auto &entry : m_service->fileRequests()) {
             const QJsonObject request = entry.toObject();
-            if (request.value("target").toString() == "download")
+            if (request.value("target").toString() != "download")
+                continue;
+            const bool resent = previous.value("failure").toString() == "drop" &&
+                                previous.value("range") == request.value("range") &&
+                                request.value("failure").isNull();
+            previous = request;
+            if (!resent)
                 out << request.value("range").toString();
         }
         return out;

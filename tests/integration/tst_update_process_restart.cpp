@@ -8,12 +8,13 @@
 #include "update/app_updater.h"
 #include "update_support.h"
 #include "utils/agent.h"
-#include "utils/logger.h"
 #include "utils/storage_service.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -31,7 +32,7 @@ int runChild(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
     qputenv("TMPDIR", (home + "/tmp").toUtf8());
     QCoreApplication app(argc, argv);
-    logger.setSink([](std::string_view) {});
+    // The child keeps its console (stdout): the parent shows it when a child gets stuck.
     if (StorageService::init() != StorageService::InitResult::Ok)
         return 4;
     agent().setEndPoint(QUrl(QString::fromLocal8Bit(argv[3])));
@@ -73,14 +74,32 @@ private slots:
         int children = 0;
         for (const qint64 cut : cuts) {
             QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(), args);
             QVERIFY(child.waitForStarted());
             // This child's own download has begun (the file may still be longer from the last one).
             ++children;
             QVERIFY(QTest::qWaitFor([&] { return service.fileRequests().size() >= children; }, 30000));
-            QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(part).size() >= cut || child.state() != QProcess::Running; },
-                                     30000),
-                     qPrintable(QString::number(cut)));
+            // Measured from the last growth of the file: a loaded machine may pause the child for a while,
+            // but a download that stops moving for a whole minute is stuck.
+            qint64 lastSize = -1;
+            QElapsedTimer still;
+            const bool reached = QTest::qWaitFor(
+                [&] {
+                    const qint64 size = QFileInfo(part).size();
+                    if (size != lastSize) {
+                        lastSize = size;
+                        still.restart();
+                    }
+                    return size >= cut || child.state() != QProcess::Running || still.elapsed() > 60000;
+                },
+                300000);
+            QVERIFY2(reached && (lastSize >= cut || child.state() != QProcess::Running),
+                     qPrintable(QStringLiteral("cut %1, file %2, requests %3, child said: %4")
+                                    .arg(cut)
+                                    .arg(lastSize)
+                                    .arg(QString::fromUtf8(QJsonDocument(service.fileRequests()).toJson(QJsonDocument::Compact)))
+                                    .arg(QString::fromLocal8Bit(child.readAll()))));
             QVERIFY2(child.state() == QProcess::Running, "the child ended before its cut");
             child.kill();
             QVERIFY(child.waitForFinished());
