@@ -8,7 +8,6 @@
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "components/solution_html/solution_html_widget.h"
-#include "components/solution_html/tex_service.h"
 #include "components/toast.h"
 #include "components/touch_forward_area.h"
 #include "platform/app_brightness.h"
@@ -151,9 +150,6 @@ bool QuorinApp::loadRootView()
         return false;
     }
     connect(m_window, &QQuickWindow::frameSwapped, this, &QuorinApp::firstFrameDrawn, Qt::SingleShotConnection);
-    // Formulas are typeset on a worker thread that warms up while the teacher signs in; it
-    // starts once the first page is on screen so that it does not delay it.
-    connect(this, &QuorinApp::firstFrameDrawn, this, [] { TexService::instance()->start(); }, Qt::SingleShotConnection);
     auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);

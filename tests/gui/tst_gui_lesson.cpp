@@ -6,6 +6,7 @@
 #include "app/instance_registry.h"
 #include "app/loading_overlay.h"
 #include "app/navigator.h"
+#include "components/solution_html/tex_service.h"
 #include "app/quorin_app.h"
 #include "components/toast.h"
 #include "demo_service.h"
@@ -196,6 +197,8 @@ private slots:
         QTest::qWait(100);
         click("signInButton");
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        // The formula engine's memory is paid only once a lesson, which may show formulas, is open.
+        QVERIFY(!TexService::instance()->isStarted());
     }
 
     void cleanupTestCase() { delete m_app; }
@@ -206,6 +209,7 @@ private slots:
         openLessonNamed(QStringLiteral("快速体验课"));
         VideoPageController *c = lesson();
         QVERIFY(c);
+        QVERIFY(TexService::instance()->isStarted());
         QVERIFY(item("videoPage"));
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QVERIFY(waitForPicture());
@@ -256,6 +260,7 @@ private slots:
         openLessonNamed(QStringLiteral("快速体验课"));
         VideoPageController *c = lesson();
         QVERIFY(c);
+        QVERIFY(TexService::instance()->isStarted());
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(item("videoFailedOverlay"), 10000);

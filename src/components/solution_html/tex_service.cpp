@@ -219,6 +219,10 @@ void TexService::prepare(const QStringList &fragments)
 
 void TexService::enqueue(const QString &tex, bool display, bool urgent)
 {
+    // The engine holds tens of megabytes: it is started by the first formula that needs it
+    // (or ahead of time by a screen that will show formulas), never for a screen without any.
+    if (!m_worker && QThread::currentThread() == thread())
+        start();
     QMutexLocker lock(&m_mutex);
     const QString key = rawKey(tex, display);
     if (m_raw.contains(key))

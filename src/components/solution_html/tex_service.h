@@ -51,7 +51,8 @@ public:
     static TexService *instance();
     ~TexService() override;
 
-    // Starts the worker thread and loads MathJax on it. Called once at program start.
+    // Starts the worker thread and loads MathJax on it; later calls do nothing. The first
+    // formula asked for starts it too.
     void start();
     bool isStarted() const { return m_worker != nullptr; }
 
