@@ -14,14 +14,14 @@ struct FontFile
     const char *family;
     const char *fileName;
     const char *systemFamily; // what the file was built from, used when the file is missing
+    const char *alias;        // another name the screens use for the same face, or null
 };
 
+// Each face is one file, read and cached once; its second name is a substitution, not a copy.
 constexpr FontFile kFontFiles[] = {
-    {"HARMONYOS_REGULAR", "HARMONYOS_REGULAR.otf", "Noto Sans CJK SC"},
-    {"HarmonyOS Sans", "HarmonyOS Sans.otf", "Noto Sans CJK SC"},
-    {"HARMONYOS_BOLD", "HARMONYOS_BOLD.otf", "Noto Sans CJK SC"},
-    {"HarmonyOS Sans Bold", "HarmonyOS Sans Bold.otf", "Noto Sans CJK SC"},
-    {"DIGITA", "DIGITA.ttf", "DSEG7 Classic"},
+    {"HARMONYOS_REGULAR", "HARMONYOS_REGULAR.otf", "Noto Sans CJK SC", "HarmonyOS Sans"},
+    {"HARMONYOS_BOLD", "HARMONYOS_BOLD.otf", "Noto Sans CJK SC", "HarmonyOS Sans Bold"},
+    {"DIGITA", "DIGITA.ttf", "DSEG7 Classic", nullptr},
 };
 
 // Three levels cover the program (build/src/quorin) and the tests (build/tests/...), whose fonts
@@ -82,9 +82,14 @@ bool AppFonts::install()
     QStringList substituted;
     for (const FontFile &font : kFontFiles) {
         const QString family = QString::fromLatin1(font.family);
-        if (loadFile(findFile(dirs, QString::fromLatin1(font.fileName)), family))
+        const bool loaded = loadFile(findFile(dirs, QString::fromLatin1(font.fileName)), family);
+        if (font.alias)
+            QFont::insertSubstitution(QString::fromLatin1(font.alias), family);
+        if (loaded)
             continue;
         QFont::insertSubstitution(family, QString::fromLatin1(font.systemFamily));
+        if (font.alias) // substitutions are not followed through a second step
+            QFont::insertSubstitution(QString::fromLatin1(font.alias), QString::fromLatin1(font.systemFamily));
         substituted << family;
     }
     allLoaded = substituted.isEmpty();

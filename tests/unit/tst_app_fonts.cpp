@@ -45,22 +45,26 @@ private slots:
         QVERIFY(AppFonts::install());
     }
 
+    // Each face is one file; the screens' second name for it is an alias of the same face, so the
+    // face is read and its glyphs cached once.
     void familyResolvesToItsOwnFace_data()
     {
+        QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("HARMONYOS_REGULAR") << "HARMONYOS_REGULAR" << false;
-        QTest::newRow("HarmonyOS Sans") << "HarmonyOS Sans" << false;
-        QTest::newRow("HARMONYOS_BOLD") << "HARMONYOS_BOLD" << true;
-        QTest::newRow("HarmonyOS Sans Bold") << "HarmonyOS Sans Bold" << true;
+        QTest::newRow("HARMONYOS_REGULAR") << "HARMONYOS_REGULAR" << "HARMONYOS_REGULAR" << false;
+        QTest::newRow("HarmonyOS Sans") << "HarmonyOS Sans" << "HARMONYOS_REGULAR" << false;
+        QTest::newRow("HARMONYOS_BOLD") << "HARMONYOS_BOLD" << "HARMONYOS_BOLD" << true;
+        QTest::newRow("HarmonyOS Sans Bold") << "HarmonyOS Sans Bold" << "HARMONYOS_BOLD" << true;
     }
 
     void familyResolvesToItsOwnFace()
     {
+        QFETCH(QString, requested);
         QFETCH(QString, family);
         QFETCH(bool, bold);
         // The request carries no weight: a bold result can only come from the face itself.
-        const QFont font(family);
+        const QFont font(requested);
         const QFontInfo info(font);
         QCOMPARE(info.family(), family);
         // QFontInfo::weight() echoes the requested weight here; the matched face's style and the
@@ -72,7 +76,8 @@ private slots:
         // The primary face, not a fallback, must hold the common characters of the screens.
         const QRawFont raw = QRawFont::fromFont(font);
         QVERIFY(raw.isValid());
-        QCOMPARE(raw.familyName(), family);
+        // (Qt keeps substitution names lower-cased; the face is the same.)
+        QCOMPARE(raw.familyName().toLower(), family.toLower());
         for (const char32_t ch : {U'确', U'定', U'登', U'录', U'：', U'，', U'•', U'A', U'9'})
             QVERIFY2(raw.supportsCharacter(ch), qPrintable(QString::number(uint(ch), 16)));
         QVERIFY(QFontMetrics(font).inFont(QChar(u'确')));

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Builds the program's font files from the system's Noto Sans CJK and DSEG7 fonts.
 
-The screens ask for the families "HARMONYOS_REGULAR", "HarmonyOS Sans", "HARMONYOS_BOLD",
-"HarmonyOS Sans Bold" and "DIGITA". A plain family substitution would map the bold names onto the
-regular Noto face and lose the weight, so each family gets a real font file carrying its own name:
+The screens ask for the families "HARMONYOS_REGULAR", "HARMONYOS_BOLD" and "DIGITA" (and for two
+other names of the same two faces, which the program maps onto them). A plain family substitution
+to the system's Noto would map the bold name onto the regular face and lose the weight, so each face
+gets a real font file carrying its own name:
 the Simplified Chinese face is taken out of the Noto collection, cut down to the characters a
 classroom screen shows (anything else falls back per glyph to the system Noto at run time, which
 keeps start-up fast) and renamed.
@@ -23,11 +24,11 @@ from fontTools.ttLib import TTCollection, TTFont
 SOURCE_FACE = "Noto Sans CJK SC"
 
 # (family written into the file, source weight, style name)
+# One file per face: the screens' other names for the same faces ("HarmonyOS Sans",
+# "HarmonyOS Sans Bold") are aliases the program sets up, so each face is read and cached once.
 CJK_FAMILIES = [
     ("HARMONYOS_REGULAR", "regular", "Regular"),
-    ("HarmonyOS Sans", "regular", "Regular"),
     ("HARMONYOS_BOLD", "bold", "Bold"),
-    ("HarmonyOS Sans Bold", "bold", "Bold"),
 ]
 DIGIT_FAMILY = "DIGITA"
 
