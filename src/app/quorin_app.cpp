@@ -61,7 +61,6 @@ void QuorinApp::setPageStackObserver(NavigatorObserver *observer)
 
 void QuorinApp::prepareProcess()
 {
-    CallStack::warmUpInBackground();
     // The video player renders through OpenGL inside the scene graph; this has to be decided
     // before the first window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -150,6 +149,10 @@ bool QuorinApp::loadRootView()
         return false;
     }
     connect(m_window, &QQuickWindow::frameSwapped, this, &QuorinApp::firstFrameDrawn, Qt::SingleShotConnection);
+    // Only error entries read the program's debug information (their whole call stack). It is
+    // read ahead on a background thread, but only once the first page is on screen: on a
+    // two-core machine the decompression competes with everything the first frame needs.
+    connect(this, &QuorinApp::firstFrameDrawn, this, [] { CallStack::warmUpInBackground(); }, Qt::SingleShotConnection);
     auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);
