@@ -344,6 +344,7 @@ int main(int argc, char *argv[])
 
     LessonScreen lesson(window);
     QList<double> oursOpen, oursLoad, oursStep, oursStepRestart, mpvOpenMs, mpvStepMs, oursCpu, mpvCpuShare;
+    QList<double> oursRss, mpvRss;
     QList<double> swapRate, pictureRate, mpvPictureRate, played, oursPage, oursLesson, oursStart;
     QList<double> bareCpu, barePictureRate, openSwaps, stepSwaps, intoWindow;
     QSize surface;
@@ -409,6 +410,7 @@ int main(int argc, char *argv[])
         const double cpu0 = ownCpuSeconds(), wall0 = nowMs();
         settle(cpuSeconds * 1000);
         const double cpu1 = ownCpuSeconds(), wall1 = nowMs();
+        oursRss << processRssMb(QCoreApplication::applicationPid());
         const double seconds = (wall1 - wall0) / 1000.0;
         oursCpu << (cpu1 - cpu0) / seconds;
         for (MpvVideoItem *item : videoOutputs(window))
@@ -426,6 +428,7 @@ int main(int argc, char *argv[])
         const Playback theirs = mpvPlayback(mpvOutputArgs(surface), longTake, cpuSeconds);
         mpvCpuShare << theirs.cpuShare;
         mpvPictureRate << theirs.picturesPerSecond;
+        mpvRss << theirs.rssMb;
 
         const Playback bare = bareItemPlayback(longTake, surface, cpuSeconds);
         bareCpu << bare.cpuShare;
@@ -433,6 +436,19 @@ int main(int argc, char *argv[])
     }
     service.terminate();
     service.waitForFinished(3000);
+    // The least any Qt Quick program holds for a full-screen window: with mpv's own figure, the
+    // memory goal for the lesson screen.
+    double bareWindowRss = -1;
+    {
+        QProcess bareWindow;
+        bareWindow.start(QCoreApplication::applicationDirPath() + "/bare_window/bench_bare_window", {});
+        if (bareWindow.waitForStarted(5000)) {
+            settle(3000);
+            bareWindowRss = processRssMb(bareWindow.processId());
+            bareWindow.kill();
+            bareWindow.waitForFinished(3000);
+        }
+    }
 
     // Figures go to stderr: the program's logger writes to stdout.
     auto ratio = [](double ours, double theirs) { return ours > 0 && theirs > 0 ? ours / theirs : -1.0; };
@@ -451,6 +467,10 @@ int main(int argc, char *argv[])
     row("open -> first picture on screen, ms", oursOpen, mpvOpenMs, 1);
     row("next segment -> first picture / restart, ms", oursStep, mpvStepMs, 1);
     row("CPU playing 720p for the stretch, % of a core", oursCpu, mpvCpuShare, 100);
+    row("resident memory at the end of the stretch, MB", oursRss, mpvRss, 1);
+    if (bareWindowRss > 0 && median(mpvRss) > 0)
+        std::fprintf(stderr, "%-46s %8.1f (mpv %.1f + bare Qt Quick window %.1f)\n", "  memory goal: ours at most, MB",
+                     median(mpvRss) + bareWindowRss, median(mpvRss), bareWindowRss);
     // When mpv cannot keep up at this size it drops pictures and spends less for it; per picture shown compares
     // the same work.
     auto perPicture = [](const QList<double> &cpu, const QList<double> &rate) {

@@ -95,6 +95,18 @@ inline double processCpuSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Resident memory (VmRSS) of a process, in MB; -1 when it cannot be read.
+inline double processRssMb(qint64 pid)
+{
+    QFile file(QString("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 inline QString startDemoService(QProcess &process)
 {
     const QString binary = QCoreApplication::applicationDirPath() + "/../tools/demo-service/quorin-demo-service";
@@ -286,6 +298,7 @@ struct Playback
 {
     double cpuShare = -1; // CPU seconds per second
     double picturesPerSecond = -1;
+    double rssMb = -1; // resident memory at the end of the stretch
 };
 
 // mpv playing `url` on its own, measured over `seconds` from one second after its first frame.
@@ -302,10 +315,12 @@ inline Playback mpvPlayback(const QStringList &output, const QString &url, int s
     const double shown0 = shown(), cpu0 = processCpuSeconds(mpv.pid()), wall0 = nowMs();
     settle(seconds * 1000);
     const double cpu1 = processCpuSeconds(mpv.pid()), wall1 = nowMs(), shown1 = shown();
+    const double rss = processRssMb(mpv.pid());
     const double elapsed = (wall1 - wall0) / 1000.0;
     Playback result;
     if (cpu0 >= 0 && cpu1 >= 0)
         result.cpuShare = (cpu1 - cpu0) / elapsed;
     result.picturesPerSecond = (shown1 - shown0) / elapsed;
+    result.rssMb = rss;
     return result;
 }
