@@ -161,10 +161,9 @@ Item {
         id: scroller
         model: page.controller ? page.controller.schedule : null
         window: page.Window.window
-        onScrollTo: designOffset => {
-            const limit = Math.max(0, scheduleList.contentHeight - scheduleList.height);
-            scheduleList.contentY = scheduleList.originY + Math.min(S.h(designOffset), limit);
-        }
+        // The list knows its rows' real heights and its own range: the row goes to the top, or as
+        // near as the end of the list allows.
+        onScrollTo: (designOffset, row) => scheduleList.positionViewAtIndex(row, ListView.Beginning)
     }
     Connections {
         target: page.controller
