@@ -97,7 +97,9 @@ Item {
         height: schedulePanel.height - S.h(10)
         clip: true
         visible: page.controller !== null && page.controller.scheduleReady && !page.controller.scheduleFailed
-        model: visible ? page.controller.schedule : null
+        // Bound to the model for as long as the screen lives, not only while it is shown: hidden
+        // under a lesson, an unset model would drop the rows and the place the teacher had scrolled to.
+        model: page.controller ? page.controller.schedule : null
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: S.h(400)
         footer: Item { width: 1; height: S.h(26) }
