@@ -109,6 +109,7 @@ Item {
                 id: contentText
                 objectName: "dialogContent"
                 width: contentArea.width - S.w(10)
+                textFormat: Text.PlainText
                 text: root.dialog ? root.dialog.content : ""
                 color: "white"
                 wrapMode: Text.Wrap
@@ -154,6 +155,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.2)
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: root.dialog ? root.dialog.cancelText : ""
                     color: "white"
                     font.family: S.regular

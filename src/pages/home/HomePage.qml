@@ -50,6 +50,7 @@ Item {
             objectName: "homeDateTime"
             x: S.w(110)
             anchors.verticalCenter: logo.verticalCenter
+            textFormat: Text.PlainText
             text: page.controller ? page.controller.headerDateNow() : ""
             color: "white"
             font.family: S.regular
