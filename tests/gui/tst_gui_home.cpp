@@ -127,9 +127,17 @@ private slots:
     }
 
     // A lesson opened over the home screen and closed again leaves the schedule where the teacher had scrolled.
+    void theScheduleKeepsItsPlaceUnderALesson_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
     void theScheduleKeepsItsPlaceUnderALesson()
     {
-        resizeTo(1920, 1080);
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
         QQuickItem *view = list();
         QVERIFY(view);
         const qreal origin = view->property("originY").toReal();
@@ -137,7 +145,7 @@ private slots:
         QTest::qWait(300);
         const qreal place = view->property("contentY").toReal();
         QVERIFY(place > origin);
-        saveScreenshot(grab(window()), "home_before_lesson");
+        saveScreenshot(grab(window()), QString("home_before_lesson_%1").arg(size.width()));
 
         QQuickItem *card = nullptr;
         for (QQuickItem *candidate : cards())
@@ -152,7 +160,7 @@ private slots:
         QVERIFY(Navigator::instance()->pop());
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QTest::qWait(600);
-        saveScreenshot(grab(window()), "home_after_lesson");
+        saveScreenshot(grab(window()), QString("home_after_lesson_%1").arg(size.width()));
         QVERIFY(view->isVisible());
         // Where it was, to the pixel the list snaps its rows to (an unset model would have put it back at the top).
         QVERIFY2(qAbs(view->property("contentY").toReal() - place) < 1,

@@ -187,9 +187,21 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
-    // A message longer than the toast's box wraps inside it and the box grows downwards to hold every line.
+    // A message longer than the toast's box wraps inside it and the box grows downwards to hold every line. The toast
+    // keeps its logical-pixel size in any window.
+    void aLongToastWrapsAndGrows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
     void aLongToastWrapsAndGrows()
     {
+        QFETCH(QSize, size);
+        window()->showNormal();
+        window()->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE(window()->size(), size);
         auto cover = coverPages(Qt::white);
         QVERIFY(cover);
         const QString message = "服务维护中：今晚二十二点至次日凌晨六点暂停登录与课程下载，给您带来不便敬请谅解，"
@@ -197,12 +209,13 @@ private slots:
         Toast::show(message);
         QTest::qWait(1200);
         const QImage shot = grab(window());
-        saveScreenshot(shot, "shell_toast_long");
+        saveScreenshot(shot, QString("shell_toast_long_%1").arg(size.width()));
         QQuickItem *text = visualItems(window()->contentItem(), "toastMessage").value(0);
         QVERIFY(text);
         QCOMPARE(text->property("text").toString(), message);
         QVERIFY(!text->property("truncated").toBool());
         const QRect box = sceneRect(visualItems(window()->contentItem(), "toastBody").value(0));
+        QVERIFY(qAbs(box.center().x() - size.width() / 2) <= 1);
         QVERIFY2(box.height() > 91 + 20, qPrintable(QString::number(box.height())));
         // Below the standard box's bottom the grown box still shows its dark picture over the white page, with
         // white glyphs of the last lines on it.
