@@ -16,6 +16,7 @@ ApplicationWindow {
         spacing: 28
         Text {
             width: parent.width
+            textFormat: Text.PlainText
             text: fatalMessage
             color: "white"
             wrapMode: Text.Wrap

@@ -86,10 +86,15 @@ Item {
             source: blurred
             maskSource: mask
         }
+        // White text needs a dark panel whatever lies behind it: a light frosting (white over the
+        // blur) reads as white on white over the schedule's cards. This shade keeps even a white
+        // backdrop at 28 % grey (about 9 : 1 for the content) and the cancel button's white pill
+        // on it at 42 % (about 5 : 1 for its label).
         Rectangle {
+            objectName: "dialogShade"
             anchors.fill: parent
             radius: S.r(16)
-            color: Qt.rgba(1, 1, 1, 0x59 / 255)
+            color: S.dialogShade
         }
 
         Flickable {
@@ -104,6 +109,7 @@ Item {
                 id: contentText
                 objectName: "dialogContent"
                 width: contentArea.width - S.w(10)
+                textFormat: Text.PlainText
                 text: root.dialog ? root.dialog.content : ""
                 color: "white"
                 wrapMode: Text.Wrap
@@ -149,6 +155,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.2)
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: root.dialog ? root.dialog.cancelText : ""
                     color: "white"
                     font.family: S.regular

@@ -26,6 +26,7 @@ Rectangle {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         color: "white"
         font.family: S.regular

@@ -17,6 +17,9 @@ QtObject {
     // The product's red, and the lighter red a gradient starts from.
     readonly property color accent: "#FF3854"
     readonly property color accentLight: "#FF6F83"
+    // Laid over a dialog's blurred backdrop, under its white texts: dark enough that they keep a
+    // contrast of at least 4.5 : 1 even over a white page.
+    readonly property color dialogShade: Qt.rgba(0, 0, 0, 0.72)
     // Font families (built by tools/fonts): body text, headings, the digital clock face.
     readonly property string regular: "HARMONYOS_REGULAR"
     readonly property string bold: "HARMONYOS_BOLD"

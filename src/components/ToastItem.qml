@@ -5,8 +5,13 @@ import Quorin 1.0
 // input, so taps reach the page below.
 Item {
     id: root
-    height: boxHeight
+    height: body.height
     enabled: false
+
+    // Room kept between the message and the box's edges when the message needs more than the
+    // box's own height.
+    readonly property real sidePadding: 16
+    readonly property real endPadding: 14
 
     property real t: 0
     NumberAnimation on t { from: 0; to: 1; duration: 4000; running: true }
@@ -16,7 +21,8 @@ Item {
         objectName: "toastBody"
         anchors.horizontalCenter: parent.horizontalCenter
         width: boxWidth
-        height: boxHeight
+        // A long message is never cut: it wraps, and the box grows downwards to hold every line.
+        height: Math.max(boxHeight, messageText.implicitHeight + root.endPadding * 2)
         scale: Curves.elasticOut(Curves.interval(root.t, 0, 0.25), 0.4)
         opacity: 1 - Curves.easeOut(Curves.interval(root.t, 0.75, 1))
 
@@ -32,10 +38,13 @@ Item {
             radius: S.r(14)
         }
         Text {
+            id: messageText
+            objectName: "toastMessage"
             anchors.centerIn: parent
-            width: parent.width - 16
+            width: parent.width - root.sidePadding * 2
             horizontalAlignment: Text.AlignHCenter
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: message
             color: "white"
             font.family: S.sansBold

@@ -36,9 +36,11 @@ Item {
         // FrostedPanel takes its sigma in design units; this one is in logical pixels.
         sigma: 10 / S.wf
         radius: 20
-        // The page behind is seen through the dimmed barrier: the barrier's black at 54 % and then
-        // white at 30 % over the blur come to this one grey (0.46 * 0.7 = 1 - 0.678; 0.3 * 255 = 0.678 * 113).
-        fillColor: Qt.rgba(113 / 255, 113 / 255, 113 / 255, 0.678)
+        // The page behind is seen through the dimmed barrier, folded into this one layer over the blur. A white
+        // frosting (white at 30 % over the barrier) would leave the box at 62 % grey over the schedule's white
+        // cards, under white text (2.7 : 1); this darker glass keeps it between 18 % and 36 % grey whatever lies
+        // behind, so the title and the note stay above 6.5 : 1.
+        fillColor: Qt.rgba(56 / 255, 56 / 255, 56 / 255, 0.82)
         borderWidth: 0
 
         // Taps on the box are not taps on the barrier.
@@ -100,8 +102,8 @@ Item {
                 backdrop: root.backdrop
                 sigma: 5 / S.wf
                 radius: 5
-                // White at 10 % over the box's own look (see the box's fill), in one layer.
-                fillColor: Qt.rgba(133 / 255, 133 / 255, 133 / 255, 0.71)
+                // White at 10 % over the box's own look (see the box's fill), in one layer: at most 42 % grey.
+                fillColor: Qt.rgba(80 / 255, 80 / 255, 80 / 255, 0.838)
                 borderWidth: 0
                 Text {
                     anchors.fill: parent
@@ -112,7 +114,8 @@ Item {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    // Opaque: white at 70 % over the chip would fall to about 3.5 : 1.
+                    color: "white"
                     font.pixelSize: 12
                     font.weight: Font.Medium
                 }
@@ -140,7 +143,8 @@ Item {
                     width: 164
                     height: 42
                     radius: 21
-                    color: "grey"
+                    // A grey that keeps the white label at 5 : 1 (the common mid grey gives 3.9 : 1).
+                    color: "#707070"
                     // A gradient switched on by a binding to a Gradient declared beside it is never
                     // drawn (Qt 6.4): the live look is a layer of its own.
                     Rectangle {

@@ -110,6 +110,17 @@ bool Agent::isRefusal(const Json &result)
     return it != result.end() && it->is_number() && it->get<double>() > 0;
 }
 
+bool Agent::isTransportFailure(const Json &result)
+{
+    if (!result.is_object())
+        return false;
+    const auto code = result.find("errno");
+    if (code == result.end() || !code->is_number() || code->get<double>() != -1)
+        return false;
+    const auto message = result.find("errmsg");
+    return message == result.end() || !message->is_string() || message->get<std::string>() != kAlreadyCalled;
+}
+
 Agent::Json Agent::failure(const Json &code, const Json &message)
 {
     Json f = Json::object();
@@ -233,7 +244,7 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
             this,
             [guard, hadContext, done]() {
                 if ((!hadContext || guard) && done)
-                    done(failure(-1, "func already called"));
+                    done(failure(-1, kAlreadyCalled));
             },
             Qt::QueuedConnection);
         return;

@@ -41,6 +41,12 @@ public:
 
     // The usual test of a result: a map whose "errno" is a number greater than 0.
     static bool isRefusal(const Json &result);
+    // The text of the answer to a second call of a function still in flight.
+    static constexpr const char *kAlreadyCalled = "func already called";
+    // A call that failed before the service answered it ("errno" -1: no connection, an unreadable or
+    // misshapen reply, a limit of the client), as opposed to one the service refused; the answer to
+    // a duplicate call is not one (nothing was sent).
+    static bool isTransportFailure(const Json &result);
     static Json failure(const Json &code, const Json &message);
 
     bool hasToken() const { return m_token.has_value(); }

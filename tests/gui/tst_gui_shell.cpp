@@ -9,6 +9,10 @@
 #include "screens.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
@@ -22,6 +26,19 @@ class TstGuiShell : public QObject
     QuorinApp *m_app = nullptr;
 
     QQuickWindow *window() const { return m_app->window(); }
+
+    // A plain page over everything on the page stack (what dialogs blur), removed when the returned object goes.
+    std::unique_ptr<QQuickItem> coverPages(const QColor &colour)
+    {
+        QQmlComponent component(m_app->engine());
+        component.setData("import QtQuick\nRectangle { anchors.fill: parent }", QUrl());
+        auto *cover = qobject_cast<QQuickItem *>(component.create());
+        if (!cover)
+            return nullptr;
+        cover->setProperty("color", colour);
+        cover->setParentItem(window()->findChild<QQuickItem *>("pages")->parentItem());
+        return std::unique_ptr<QQuickItem>(cover);
+    }
 
     // A point on the design surface, in window coordinates.
     QPoint at(qreal x, qreal y) const
@@ -74,13 +91,12 @@ private slots:
         const QPoint confirmSample = at(rowLeft + 164 + 20 + 140, buttonsTop + 21);
         const QColor confirm = averageColour(shot, QRect(confirmSample - QPoint(6, 4), QSize(12, 8)));
         QVERIFY2(confirm.red() > 220 && confirm.green() < 140, qPrintable(confirm.name()));
-        // The cancel button is a translucent white pill: lighter than the dimmed page around.
+        // The cancel button is a translucent white pill: lighter than the dark panel beside it.
         const QPoint cancelCentre = at(rowLeft + 82, buttonsTop + 21);
         const QPoint cancelSample = at(rowLeft + 20, buttonsTop + 21);
         const QColor cancel = averageColour(shot, QRect(cancelSample - QPoint(6, 4), QSize(12, 8)));
-        const QColor dimmed = averageColour(shot, QRect(at(100, 900), QSize(40, 40)));
-        QVERIFY2(cancel.lightness() > dimmed.lightness() + 20,
-                 qPrintable(cancel.name() + " vs " + dimmed.name()));
+        const QColor beside = averageColour(shot, QRect(at(rowLeft - 40, buttonsTop + 21) - QPoint(6, 4), QSize(12, 8)));
+        QVERIFY2(cancel.lightness() > beside.lightness() + 20, qPrintable(cancel.name() + " vs " + beside.name()));
 
         QTest::mouseClick(window(), Qt::LeftButton, {}, cancelCentre);
         QTRY_VERIFY(!guard);
@@ -134,6 +150,81 @@ private slots:
         const QRect compactBox(960 - 100 + 8, 100 + 12, 36, 26);
         // Translucent black darkens what is behind it.
         QVERIFY(averageColour(shot, compactBox).lightness() < averageColour(before, compactBox).lightness());
+    }
+
+    // White text on the dialog stays readable over the lightest page there is: the panel behind the content and
+    // the cancel pill behind its label are dark enough for 4.5 : 1.
+    void dialogTextIsReadableOverAWhitePage()
+    {
+        auto cover = coverPages(Qt::white);
+        QVERIFY(cover);
+        CustomDialog *dialog = showCustomDialog("取消", "确定退出登录吗？", [] {});
+        QPointer<CustomDialog> guard(dialog);
+        QTest::qWait(1300);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "shell_dialog_over_white");
+
+        QQuickItem *content = visualItems(window()->contentItem(), "dialogContent").value(0);
+        QVERIFY(content);
+        const QRect text = sceneRect(content);
+        const QColor glyphs = lightestColour(shot, text);
+        const QColor panel = dominantColour(shot, text);
+        QVERIFY2(glyphs.lightness() > 240, qPrintable(glyphs.name())); // the white text is drawn
+        QVERIFY2(contrastRatio(Qt::white, panel) >= 4.5,
+                 qPrintable(panel.name() + " " + QString::number(contrastRatio(Qt::white, panel))));
+
+        QQuickItem *cancel = visualItems(window()->contentItem(), "dialogCancel").value(0);
+        QVERIFY(cancel);
+        const QRect pill = sceneRect(cancel);
+        const QColor pillColour = dominantColour(shot, pill);
+        QVERIFY2(lightestColour(shot, pill).lightness() > 240, "the cancel label is drawn");
+        QVERIFY2(contrastRatio(Qt::white, pillColour) >= 4.5,
+                 qPrintable(pillColour.name() + " " + QString::number(contrastRatio(Qt::white, pillColour))));
+        // The pill is still told apart from the panel around it.
+        QVERIFY(pillColour.lightness() > panel.lightness() + 15);
+
+        dialog->cancel();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A message longer than the toast's box wraps inside it and the box grows downwards to hold every line. The toast
+    // keeps its logical-pixel size in any window.
+    void aLongToastWrapsAndGrows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aLongToastWrapsAndGrows()
+    {
+        QFETCH(QSize, size);
+        window()->showNormal();
+        window()->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE(window()->size(), size);
+        auto cover = coverPages(Qt::white);
+        QVERIFY(cover);
+        const QString message = "服务维护中：今晚二十二点至次日凌晨六点暂停登录与课程下载，给您带来不便敬请谅解，"
+                                "如需帮助请联系校区管理员处理";
+        Toast::show(message);
+        QTest::qWait(1200);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("shell_toast_long_%1").arg(size.width()));
+        QQuickItem *text = visualItems(window()->contentItem(), "toastMessage").value(0);
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), message);
+        QVERIFY(!text->property("truncated").toBool());
+        const QRect box = sceneRect(visualItems(window()->contentItem(), "toastBody").value(0));
+        QVERIFY(qAbs(box.center().x() - size.width() / 2) <= 1);
+        QVERIFY2(box.height() > 91 + 20, qPrintable(QString::number(box.height())));
+        // Below the standard box's bottom the grown box still shows its dark picture over the white page, with
+        // white glyphs of the last lines on it.
+        const QRect below(box.left() + 20, 100 + 91 + 4, box.width() - 40, box.bottom() - (100 + 91 + 4) - 8);
+        QVERIFY2(below.height() > 10, qPrintable(QString::number(below.height())));
+        const QColor background = dominantColour(shot, below);
+        QVERIFY2(background.lightness() < 120, qPrintable(background.name()));
+        QVERIFY2(lightestColour(shot, below).lightness() > 200, "the last line is drawn below the standard box");
+        QTest::qWait(3000);
     }
 
     void layoutFollowsAWindowResize()

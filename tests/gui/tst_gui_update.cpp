@@ -150,8 +150,9 @@ private slots:
         const QColor right = averageColour(shot, QRect(b.right() - 26, b.top() + 4, 6, 6));
         QVERIFY2(reddish(left) && reddish(right) && left.green() > right.green() + 25,
                  qPrintable(left.name() + " " + right.name()));
-        // The close mark is drawn (white strokes) at its corner.
-        QVERIFY2(whitePixels(shot, rectOf(close)) > 30, qPrintable(QString::number(whitePixels(shot, rectOf(close)))));
+        // The close mark is drawn (white strokes) at its corner; over the dark box only the strokes' cores count as
+        // near-white, their soft edges do not.
+        QVERIFY2(whitePixels(shot, rectOf(close)) > 15, qPrintable(QString::number(whitePixels(shot, rectOf(close)))));
         m_optionalShot = shot;
 
         clickCentre(window(), button);
@@ -176,6 +177,17 @@ private slots:
         QImage shot = grab(window());
         saveScreenshot(shot, "update_dialog_forced_1920");
         QVERIFY(!item("updateDialogClose"));
+        // The white texts stand out from the box over whatever the home screen shows behind it.
+        for (const char *name : {"updateDialogTitle", "updateDialogNote", "updateDialogVersion"}) {
+            QRect area = rectOf(item(name));
+            // Only where the lines are drawn: the corner picture reaches into the note's full width.
+            if (const QVariant drawn = item(name)->property("contentWidth"); drawn.isValid())
+                area.setWidth(int(drawn.toReal()));
+            const QColor panel = dominantColour(shot, area);
+            QVERIFY2(lightestColour(shot, area).lightness() > 220, name);
+            QVERIFY2(contrastRatio(Qt::white, panel) >= 4.5,
+                     qPrintable(QString("%1 on %2: %3").arg(name, panel.name()).arg(contrastRatio(Qt::white, panel))));
+        }
         QQuickItem *box = item("updateDialogBox");
         QVERIFY(box);
         const QRect boxRect = rectOf(box);

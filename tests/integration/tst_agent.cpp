@@ -307,6 +307,8 @@ private slots:
         QVERIFY(agent().isPending("tick"));
         QTRY_COMPARE(done, 2);
         QCOMPARE_JSON(second, json(R"({"errno":-1,"errmsg":"func already called"})"));
+        // Nothing was sent, so nothing failed on the way: callers tell no network fault for it.
+        QVERIFY(!Agent::isTransportFailure(second));
         QCOMPARE_JSON(first, Json(true));
         QCOMPARE(m_service->requests("tick").size(), 1);
         QVERIFY(!agent().isPending("tick"));
@@ -349,6 +351,8 @@ private slots:
         } else {
             QCOMPARE_JSON(result, Json::parse(expected.toStdString()));
         }
+        // Only the client's own failures count as failed on the way; a service's refusal or status does not.
+        QCOMPARE(Agent::isTransportFailure(result), expected.startsWith("-1:"));
         QVERIFY(!agent().isPending("lesson"));
     }
 
@@ -362,6 +366,7 @@ private slots:
         const Json result = callAndWait("index");
         QCOMPARE(result.value("errno", 0), -1);
         QVERIFY(!result.value("errmsg", std::string()).empty());
+        QVERIFY(Agent::isTransportFailure(result));
     }
 
     void replyShapes_data()

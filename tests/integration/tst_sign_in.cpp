@@ -161,19 +161,19 @@ private slots:
                                              << "localhost"
                                              << "no_reply"
                                              << ""
-                                             << "" << 1;
+                                             << "网络不佳，请检查网络" << 1;
         QTest::newRow("html error page") << "13800000001"
                                          << "quorin2024"
                                          << "localhost"
                                          << "html"
                                          << ""
-                                         << "" << 1;
+                                         << "网络不佳，请检查网络" << 1;
         QTest::newRow("connection dropped") << "13800000001"
                                             << "quorin2024"
                                             << "localhost"
                                             << "drop"
                                             << ""
-                                            << "" << 1;
+                                            << "网络不佳，请检查网络" << 1;
     }
 
     void failuresShowTheirMessage()
@@ -193,15 +193,11 @@ private slots:
         waitForFlow();
 
         QCOMPARE(m_service->requests("login").size(), loginCalls);
-        // The campus label is asked for after any answer that is no refusal, and its own
-        // failure toasts too: only the sign-in's messages are looked at here.
-        static const QStringList signInMessages = {"网络不佳，请检查网络", "请输入手机号", "请输入密码", "登录失败",
-                                                   "手机号或密码错误",     "账号已停用"};
-        QStringList own;
-        for (const QString &message : toasts())
-            if (signInMessages.contains(message))
-                own << message;
-        QCOMPARE(own, toast.isEmpty() ? QStringList() : QStringList{toast});
+        // A sign-in that failed on the way asks for no campus label either: one message, never the client's
+        // own (English) failure text.
+        QCOMPARE(toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        if (loginFailure == "drop" || loginFailure == "html" || loginFailure == "no_reply")
+            QCOMPARE(m_service->requests("siteNameGet").size(), 0);
         // No half-signed-in state.
         QCOMPARE(Navigator::instance()->topName(), QString("login"));
         QVERIFY(!StorageService::getInt("loginId"));
@@ -261,6 +257,25 @@ private slots:
         QVERIFY(m_service->setFailure("siteNameGet", "refuse", {{"errmsg", ""}}));
         signIn();
         QTRY_COMPARE(toasts(), QStringList{"获取用户区域失败"});
+        QCOMPARE(StorageService::getString("site").value_or(""), QString("旧标签"));
+    }
+
+    // The campus label's call fails on the way after the sign-in went through: the teacher is told in
+    // Chinese, over the home screen, and the stored label stays.
+    void aCampusLabelLostOnTheWayIsToldAsANetworkFault_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("html error page") << "html";
+    }
+
+    void aCampusLabelLostOnTheWayIsToldAsANetworkFault()
+    {
+        QFETCH(QString, mode);
+        StorageService::setString("site", "旧标签");
+        QVERIFY(m_service->setFailure("siteNameGet", mode));
+        signIn();
+        QTRY_COMPARE(toasts(), QStringList{"网络不佳，请检查网络"});
         QCOMPARE(StorageService::getString("site").value_or(""), QString("旧标签"));
     }
 

@@ -19,6 +19,15 @@ QString saveScreenshot(const QImage &image, const QString &name);
 // How many distinct colours a region holds (a drawn page has many, an empty one few).
 int distinctColours(const QImage &image, const QRect &region, int step = 4);
 QColor averageColour(const QImage &image, const QRect &region);
+// The contrast ratio of two colours as the web's accessibility guidelines define it: (L1 + 0.05) / (L2 + 0.05) of
+// their relative luminances, the lighter over the darker; 1 for equal colours, 21 for black and white.
+double contrastRatio(const QColor &a, const QColor &b);
+// The most frequent colour of a region: the background behind text drawn on it.
+QColor dominantColour(const QImage &image, const QRect &region);
+// The lightest pixel of a region (by relative luminance): the glyphs of white text on a darker panel.
+QColor lightestColour(const QImage &image, const QRect &region);
+// An item's bounds in window coordinates.
+QRect sceneRect(QQuickItem *item);
 // The centre of an item in window coordinates.
 QPoint centreOf(QQuickItem *item);
 // A left click at the centre of an item.

@@ -95,28 +95,45 @@ private slots:
         QCOMPARE(isAfterTime(date, end, at(now)), over);
     }
 
-    void scrollOffset_data()
+    // The first class not over goes to the top of the list: its row counts every day heading
+    // above it (54 each) and every class row above it (96 each).
+    void scrollPlace_data()
     {
         QTest::addColumn<QString>("days");
-        QTest::addColumn<int>("offset"); // -1: nothing to scroll to
+        QTest::addColumn<int>("row"); // -1: nothing to scroll to
+        QTest::addColumn<int>("offset");
         const QString open = QString::fromStdString(lesson("2024-03-14", "11:00", "11:40").dump());
         const QString over = QString::fromStdString(lesson("2024-03-14", "08:00", "08:40").dump());
-        QTest::newRow("first class open") << "[{\"lessons\":[" + open + "]}]" << 2 * 96 + 1 * 54;
+        QTest::newRow("first class open") << "[{\"lessons\":[" + open + "]}]" << 1 << 54;
         QTest::newRow("second day, third class overall")
-            << "[{\"lessons\":[" + over + "," + over + "]},{\"lessons\":[" + open + "]}]" << 4 * 96 + 2 * 54;
-        QTest::newRow("day without lessons still counts as a day")
-            << "[{\"day\":\"3月13日\"},{\"lessons\":[]},{\"lessons\":[" + over + "," + open + "]}]" << 3 * 96 + 3 * 54;
-        QTest::newRow("unparsable end is not over") << R"([{"lessons":[{"end_time":"later"}]}])" << 2 * 96 + 54;
-        QTest::newRow("every class over") << "[{\"lessons\":[" + over + "]},{\"lessons\":[" + over + "]}]" << -1;
-        QTest::newRow("no days") << "[]" << -1;
+            << "[{\"lessons\":[" + over + "," + over + "]},{\"lessons\":[" + open + "]}]" << 4 << 2 * 96 + 2 * 54;
+        QTest::newRow("days without lessons keep their headings")
+            << "[{\"day\":\"3月13日\"},{\"lessons\":[]},{\"lessons\":[" + over + "," + open + "]}]" << 4
+            << 1 * 96 + 3 * 54;
+        QTest::newRow("unparsable end is not over") << R"([{"lessons":[{"end_time":"later"}]}])" << 1 << 54;
+        QTest::newRow("every class over") << "[{\"lessons\":[" + over + "]},{\"lessons\":[" + over + "]}]" << -1 << -1;
+        QTest::newRow("no days") << "[]" << -1 << -1;
     }
 
-    void scrollOffset()
+    void scrollPlace()
     {
         QFETCH(QString, days);
+        QFETCH(int, row);
         QFETCH(int, offset);
-        const auto found = firstOpenClassOffset(Json::parse(days.toStdString()), at("2024-03-14 09:00:00"));
-        QCOMPARE(found.value_or(-1), offset);
+        const Json parsed = Json::parse(days.toStdString());
+        const auto found = firstOpenClass(parsed, at("2024-03-14 09:00:00"));
+        QCOMPARE(found ? found->row : -1, row);
+        QCOMPARE(found ? found->offset : -1, offset);
+        if (!found)
+            return;
+        // The row is the model's row of that class, and the offset the heights of the rows above it.
+        ScheduleModel model;
+        model.setDays(parsed);
+        QVERIFY(model.lessonAt(row) == parsed.back()["lessons"].back());
+        int above = 0;
+        for (int r = 0; r < row; ++r)
+            above += model.data(model.index(r), ScheduleModel::RowHeightRole).toInt();
+        QCOMPARE(above, offset);
     }
 
     // The scroll runs 100 ms after the change (no window: no frame to wait for) and says so.
@@ -141,7 +158,8 @@ private slots:
         scroller.schedule();
         time.scheduler.advance(100);
         QCOMPARE(scrolled.count(), 1);
-        QCOMPARE(scrolled.first().first().toReal(), 246.0);
+        QCOMPARE(scrolled.first().at(0).toReal(), 54.0);
+        QCOMPARE(scrolled.first().at(1).toInt(), 1);
     }
 
     void maskedPhone_data()

@@ -50,6 +50,7 @@ Item {
             objectName: "homeDateTime"
             x: S.w(110)
             anchors.verticalCenter: logo.verticalCenter
+            textFormat: Text.PlainText
             text: page.controller ? page.controller.headerDateNow() : ""
             color: "white"
             font.family: S.regular
@@ -97,7 +98,9 @@ Item {
         height: schedulePanel.height - S.h(10)
         clip: true
         visible: page.controller !== null && page.controller.scheduleReady && !page.controller.scheduleFailed
-        model: visible ? page.controller.schedule : null
+        // Bound to the model for as long as the screen lives, not only while it is shown: hidden
+        // under a lesson, an unset model would drop the rows and the place the teacher had scrolled to.
+        model: page.controller ? page.controller.schedule : null
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: S.h(400)
         footer: Item { width: 1; height: S.h(26) }
@@ -161,10 +164,9 @@ Item {
         id: scroller
         model: page.controller ? page.controller.schedule : null
         window: page.Window.window
-        onScrollTo: designOffset => {
-            const limit = Math.max(0, scheduleList.contentHeight - scheduleList.height);
-            scheduleList.contentY = scheduleList.originY + Math.min(S.h(designOffset), limit);
-        }
+        // The list knows its rows' real heights and its own range: the row goes to the top, or as
+        // near as the end of the list allows.
+        onScrollTo: (designOffset, row) => scheduleList.positionViewAtIndex(row, ListView.Beginning)
     }
     Connections {
         target: page.controller

@@ -42,6 +42,7 @@ FrostedPanel {
             width: parent.width - S.w(40)
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.field("name")
             color: "white"
             font.family: S.bold
@@ -106,6 +107,7 @@ FrostedPanel {
         }
         Text {
             id: label
+            textFormat: Text.PlainText
             width: parent.width - S.r(20) - parent.spacing
             color: "white"
             font.family: S.regular

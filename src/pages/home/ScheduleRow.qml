@@ -16,6 +16,7 @@ Item {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.bottomMargin: S.h(14)
+        textFormat: Text.PlainText
         text: row.isDay ? model.heading : ""
         color: "white"
         font.family: S.bold
@@ -40,6 +41,7 @@ Item {
             anchors.leftMargin: S.w(30)
             anchors.verticalCenter: parent.verticalCenter
             width: S.w(150)
+            textFormat: Text.PlainText
             text: row.isDay ? "" : model.timeText
             color: model.running ? S.accent : "black"
             font.family: S.bold
@@ -56,6 +58,7 @@ Item {
             spacing: S.h(6)
             Text {
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.isDay ? "" : model.ab
                 color: "#333333"
                 font.family: S.regular
@@ -92,6 +95,7 @@ Item {
             Text {
                 objectName: "classTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.isDay ? "" : model.title
                 color: "black"
                 font.family: S.regular

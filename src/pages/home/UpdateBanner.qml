@@ -36,6 +36,7 @@ Rectangle {
                 Row {
                     spacing: S.w(6)
                     Text {
+                        textFormat: Text.PlainText
                         text: "已有更新  版本：" + (root.controller && root.controller.versionInfo.version !== undefined
                                                  ? root.controller.versionInfo.version : "")
                         color: "white"
@@ -50,6 +51,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: !root.controller ? "" : root.done
                           ? "下载已完成"
                           : "已下载" + root.controller.downloadedMb + "/" + root.controller.totalMb + "MB"

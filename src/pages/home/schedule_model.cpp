@@ -41,19 +41,23 @@ bool isAfterTime(const QString &scheduleDate, const QString &endTime, const QDat
     return end.isValid() && now >= end;
 }
 
-std::optional<int> firstOpenClassOffset(const Json &lessonDays, const QDateTime &now)
+std::optional<ListPlace> firstOpenClass(const Json &lessonDays, const QDateTime &now)
 {
     if (!lessonDays.is_array())
         return std::nullopt;
-    int c = 0;
+    // Every day has its heading row, even one without classes; `classesBefore` counts the
+    // class rows above the one looked at.
+    int classesBefore = 0;
     for (size_t d = 0; d < lessonDays.size(); ++d) {
         const Json &day = lessonDays[d];
         if (!day.is_object() || !day.contains("lessons") || !day["lessons"].is_array())
             continue;
+        const int headings = int(d + 1);
         for (const Json &lesson : day["lessons"]) {
-            ++c;
             if (!isAfterTime(text(lesson, "schedule_date"), text(lesson, "end_time"), now))
-                return (c + 1) * kClassRowHeight + int(d + 1) * kDayHeadingHeight;
+                return ListPlace{headings + classesBefore,
+                                 headings * kDayHeadingHeight + classesBefore * kClassRowHeight};
+            ++classesBefore;
         }
     }
     return std::nullopt;
@@ -217,14 +221,13 @@ int ScheduleScroller::run()
     if (!m_model)
         return -1;
     try {
-        const auto offset =
-            ScheduleRules::firstOpenClassOffset(m_model->days(), Scheduler::instance()->now());
-        if (!offset) {
+        const auto place = ScheduleRules::firstOpenClass(m_model->days(), Scheduler::instance()->now());
+        if (!place) {
             qDebug().noquote() << "未找到需要滚动的未完成项";
             return -1;
         }
-        emit scrollTo(*offset);
-        return *offset;
+        emit scrollTo(place->offset, place->row);
+        return place->offset;
     } catch (const std::exception &e) {
         qDebug().noquote() << "滚动过程中出现错误: " + QString::fromUtf8(e.what());
         return -1;

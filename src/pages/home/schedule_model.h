@@ -31,9 +31,15 @@ QDateTime moment(const QString &scheduleDate, const QString &time);
 bool isInTime(const QString &scheduleDate, const QString &beginTime, const QString &endTime, const QDateTime &now);
 // The class is over: now >= end. False when a text does not parse.
 bool isAfterTime(const QString &scheduleDate, const QString &endTime, const QDateTime &now);
-// The design-height offset that brings the first class not over into view, or nullopt when
-// every class is over.
-std::optional<int> firstOpenClassOffset(const Json &lessonDays, const QDateTime &now);
+// Where the first class that is not over lies in the list: its row (day headings count as
+// rows, one per day) and the design-height offset of its top.
+struct ListPlace
+{
+    int row;
+    int offset;
+};
+// The first class that is not over, or nullopt when every class is over.
+std::optional<ListPlace> firstOpenClass(const Json &lessonDays, const QDateTime &now);
 // An 11-digit number as 138****0001; shorter numbers keep what lies outside positions 3-6.
 QString maskPhone(const QString &mobile);
 // The number of difficulty marks (a count given as text or number; 0 when absent or unusable).
@@ -107,8 +113,9 @@ public:
 signals:
     void modelChanged();
     void windowChanged();
-    // The view jumps, without animation, to this design-height offset (limited by its range).
-    void scrollTo(qreal designOffset);
+    // The view jumps, without animation, so that the row at this design-height offset lies at
+    // its top (limited by its range).
+    void scrollTo(qreal designOffset, int row);
 
 private:
     QPointer<ScheduleModel> m_model;

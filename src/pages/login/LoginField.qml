@@ -71,6 +71,7 @@ Rectangle {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             visible: input.text.length === 0 && input.preeditText.length === 0
+            textFormat: Text.PlainText
             text: root.hint
             color: Qt.rgba(1, 1, 1, 0x70 / 255)
             font.family: S.regular

@@ -151,6 +151,7 @@ Item {
         anchors.bottomMargin: S.h(151)
         Text {
             anchors.right: parent.right
+            textFormat: Text.PlainText
             text: page.backdrop.clockTime
             color: "white"
             font.family: S.regular
@@ -158,6 +159,7 @@ Item {
         }
         Text {
             anchors.right: parent.right
+            textFormat: Text.PlainText
             text: page.backdrop.clockDate
             color: "white"
             font.family: S.regular

@@ -18,6 +18,13 @@
 #include <limits>
 
 namespace {
+// What the teacher is told whenever the service could not be reached: the client's own failure
+// texts are English developer text and never reach the screen.
+QString networkMessage()
+{
+    return QStringLiteral("网络不佳，请检查网络");
+}
+
 QString textField(const Agent::Json &map, const char *key)
 {
     if (!map.is_object())
@@ -83,7 +90,7 @@ void LoginScreen::loginPassword()
     setBusy(true);
     checkNetwork([this](bool usable) {
         if (!usable) {
-            Toast::show(QStringLiteral("网络不佳，请检查网络"));
+            Toast::show(networkMessage());
             setBusy(false);
             return;
         }
@@ -122,6 +129,12 @@ void LoginScreen::sendLogin(LoginController *form)
             Toast::show(message.isEmpty() ? QStringLiteral("登录失败") : message);
             return;
         }
+        if (Agent::isTransportFailure(result)) {
+            // The campus label is not asked for either: its call would only fail the same way and
+            // tell the same thing a second time.
+            Toast::show(networkMessage());
+            return;
+        }
         getAuthorizeAfterLogin(deviceId);
         if (!result.is_number_integer())
             return;
@@ -151,6 +164,13 @@ void LoginScreen::getAuthorizeAfterLogin(const QString &deviceId)
             const auto &code = result["errno"];
             const bool zero = code.is_number() && code.get<double>() == 0;
             if (!zero) {
+                if (Agent::isTransportFailure(result)) {
+                    Toast::show(networkMessage());
+                    return;
+                }
+                // A second call while the first is on its way: that one will store the label.
+                if (code.is_number() && code.get<double>() == -1)
+                    return;
                 const QString message = textField(result, "errmsg");
                 Toast::show(message.isEmpty() ? QStringLiteral("获取用户区域失败") : message);
                 return;

@@ -29,6 +29,7 @@ Rectangle {
         Text {
             objectName: "overlayMessage"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: root.message
             color: "white"
             font.family: S.bold
@@ -51,6 +52,7 @@ Rectangle {
                 border.width: 1
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: root.firstText
                     color: "white"
                     font.family: S.regular

@@ -65,6 +65,7 @@ Item {
                     x: S.w(24)
                     width: parent.width - S.w(48)
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: (index + 1) + ". " + (modelData && modelData.name ? modelData.name : "")
                     color: "white"
                     font.family: S.regular

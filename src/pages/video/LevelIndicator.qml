@@ -26,6 +26,7 @@ Rectangle {
         Text {
             objectName: "levelText"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.text
             color: "white"
             font.family: S.regular

@@ -21,6 +21,7 @@ Rectangle {
         Text {
             objectName: "seekSegmentName"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: root.segmentName
             color: root.cyan
             font.family: S.bold

@@ -21,6 +21,7 @@ Item {
         spacing: S.h(24)
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: root.caption
             color: "white"
             font.family: S.bold
@@ -32,6 +33,7 @@ Item {
         Text {
             objectName: "segmentName"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: root.controller ? root.controller.currentSegmentName : ""
             color: "white"
             font.family: S.regular

@@ -1,0 +1,258 @@
+// The home screen in the real window against the demo service: where the schedule scrolls to after loading, that it
+// stays there while a lesson lies over it, the sign-out dialog readable over the schedule's white cards, and service
+// texts that hold markup shown as they are, at two window sizes.
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "app/quorin_app.h"
+#include "components/custom_dialog.h"
+#include "components/toast.h"
+#include "demo_service.h"
+#include "gui_support.h"
+#include "pages/home/home_controller.h"
+#include "pages/login/login_controller.h"
+#include "pages/video/video_controller.h"
+#include "screens.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace GuiSupport;
+
+class TstGuiHome : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    QuorinApp *m_app = nullptr;
+
+    QQuickWindow *window() const { return m_app->window(); }
+    HomeController *home() const { return InstanceRegistry::instance()->find<HomeController>(); }
+    QQuickItem *list() const { return visualItems(window()->contentItem(), "scheduleList").value(0); }
+
+    void resizeTo(int w, int h)
+    {
+        window()->showNormal();
+        window()->setGeometry(0, 0, w, h);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
+        QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
+        QTest::qWait(400);
+    }
+    // Loads the week again and waits for the scroll that follows (a frame, then 100 ms).
+    void reloadSchedule()
+    {
+        const int before = m_service->requests("index").size();
+        home()->getData();
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->requests("index").size(), before + 1, 10000);
+        QTest::qWait(800);
+    }
+    // The class cards the list shows now, with their bounds in the window.
+    QList<QQuickItem *> cards() const
+    {
+        QList<QQuickItem *> shown;
+        for (QQuickItem *card : visualItems(list(), "classCard"))
+            if (card->isVisible() && card->parentItem()->isVisible())
+                shown << card;
+        return shown;
+    }
+    QQuickItem *runningCard() const
+    {
+        for (QQuickItem *card : cards())
+            if (card->property("color").value<QColor>() == QColor("#FFF8FA"))
+                return card;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerScreens();
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        m_service->pointProgramHere();
+        m_app = new QuorinApp;
+        QVERIFY(m_app->start());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        resizeTo(1920, 1080);
+
+        LoginController *form = nullptr;
+        QTRY_VERIFY((form = InstanceRegistry::instance()->find<LoginController>()));
+        form->phoneController()->setText(m_service->demoMobile());
+        form->passwordController()->setText(m_service->demoPassword());
+        QQuickItem *button = visualItems(window()->contentItem(), "signInButton").value(0);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        clickCentre(window(), button);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(home() && home()->scheduleReady(), 10000);
+        QTest::qWait(900); // page transition, frame + 100 ms scroll
+    }
+
+    void cleanupTestCase() { delete m_app; }
+
+    // After loading, the first class that is not over (today's running one in the demo week, which has days of
+    // classes before it) is the top card of the list, at both sizes.
+    void theFirstOpenClassLandsAtTheTop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theFirstOpenClassLandsAtTheTop()
+    {
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
+        reloadSchedule();
+        saveScreenshot(grab(window()), QString("home_first_open_%1").arg(size.width()));
+        QQuickItem *card = runningCard();
+        QVERIFY2(card, "the running class is laid out");
+        const QRect viewport = sceneRect(list());
+        const QRect shown = sceneRect(card);
+        QVERIFY2(viewport.contains(shown), qPrintable(QString("card %1,%2 %3x%4 in list %5,%6 %7x%8")
+                                                           .arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                                           .arg(shown.height()).arg(viewport.x()).arg(viewport.y())
+                                                           .arg(viewport.width()).arg(viewport.height())));
+        const qreal contentY = list()->property("contentY").toReal() - list()->property("originY").toReal();
+        const qreal range = list()->property("contentHeight").toReal() - list()->height();
+        // At the top of the list, unless the end of the list stopped it short.
+        if (contentY < range - 1)
+            QVERIFY2(qAbs(shown.top() - viewport.top()) <= 2, qPrintable(QString::number(shown.top() - viewport.top())));
+        QVERIFY(contentY > 0);
+    }
+
+    // A lesson opened over the home screen and closed again leaves the schedule where the teacher had scrolled.
+    void theScheduleKeepsItsPlaceUnderALesson_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theScheduleKeepsItsPlaceUnderALesson()
+    {
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
+        QQuickItem *view = list();
+        QVERIFY(view);
+        const qreal origin = view->property("originY").toReal();
+        view->setProperty("contentY", origin + DesignScale::instance()->h(300));
+        QTest::qWait(300);
+        const qreal place = view->property("contentY").toReal();
+        QVERIFY(place > origin);
+        saveScreenshot(grab(window()), QString("home_before_lesson_%1").arg(size.width()));
+
+        QQuickItem *card = nullptr;
+        for (QQuickItem *candidate : cards())
+            if (!card && sceneRect(view).contains(sceneRect(candidate)))
+                card = candidate;
+        QVERIFY(card);
+        clickCentre(window(), card);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(InstanceRegistry::instance()->find<VideoPageController>(), 5000);
+        QTest::qWait(1500); // the lesson loads while the home screen lies hidden under it
+
+        QVERIFY(Navigator::instance()->pop());
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
+        QTest::qWait(600);
+        saveScreenshot(grab(window()), QString("home_after_lesson_%1").arg(size.width()));
+        QVERIFY(view->isVisible());
+        // Where it was, to the pixel the list snaps its rows to (an unset model would have put it back at the top).
+        QVERIFY2(qAbs(view->property("contentY").toReal() - place) < 1,
+                 qPrintable(QString("%1 vs %2").arg(view->property("contentY").toReal()).arg(place)));
+    }
+
+    // The sign-out dialog over the home screen: its white texts stand out from the panel even where the panel
+    // lies over the white class cards.
+    void theSignOutDialogIsReadableOverTheSchedule_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theSignOutDialogIsReadableOverTheSchedule()
+    {
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
+        QQuickItem *signOut = visualItems(window()->contentItem(), "signOutButton").value(0);
+        QVERIFY(signOut);
+        clickCentre(window(), signOut);
+        QTest::qWait(1300);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("home_sign_out_dialog_%1").arg(size.width()));
+        for (const char *name : {"dialogContent", "dialogCancel"}) {
+            QQuickItem *it = visualItems(window()->contentItem(), name).value(0);
+            QVERIFY2(it, name);
+            const QRect area = sceneRect(it);
+            const QColor panel = dominantColour(shot, area);
+            QVERIFY2(lightestColour(shot, area).lightness() > 240, name);
+            QVERIFY2(contrastRatio(Qt::white, panel) >= 4.5,
+                     qPrintable(QString("%1 on %2: %3").arg(name, panel.name()).arg(contrastRatio(Qt::white, panel))));
+        }
+        QQuickItem *cancel = visualItems(window()->contentItem(), "dialogCancel").value(0);
+        clickCentre(window(), cancel);
+        QTRY_VERIFY(visualItems(window()->contentItem(), "customDialog").isEmpty());
+        QCOMPARE(Navigator::instance()->topName(), QString("home"));
+    }
+
+    // A name, a heading, a message holding an image tag that points at a listener here: nothing is fetched, and the
+    // tag is drawn as the characters it is made of.
+    void serviceTextIsShownAsItIs()
+    {
+        resizeTo(1920, 1080);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int fetched = 0;
+        connect(&listener, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = listener.nextPendingConnection()) {
+                ++fetched;
+                socket->close();
+            }
+        });
+        const QString tag = QString("<img src=\"http://127.0.0.1:%1/x\">").arg(listener.serverPort());
+        const std::string t = tag.toStdString();
+        using Json = nlohmann::ordered_json;
+        Json lesson = {{"schedule_date", "2020-01-01"}, {"begin_time", "09:00"}, {"end_time", "09:40"},
+                       {"ab", t},                      {"lesson_no", t},         {"name", t},
+                       {"class_id", 301},              {"no", 1},                {"lesson_id", 103}};
+        home()->_applyIndex(
+            {{"profile", {{"name", t}, {"site", t}, {"mobile", "13800000001"}}},
+             {"lessons", Json::array({{{"day", t}, {"week", "星期一"}, {"lessons", Json::array({lesson})}}})}});
+        Toast::show(tag);
+        CustomDialog *dialog = showCustomDialog(tag, tag, [] {});
+        QTest::qWait(1500);
+        saveScreenshot(grab(window()), "home_markup_as_text");
+        QCOMPARE(fetched, 0);
+
+        // Each text shows the tag's characters: far wider than an image that failed to load.
+        const qreal tagWidth = QFontMetricsF(QFont()).horizontalAdvance(tag) / 3;
+        for (const char *name : {"profileName", "dayHeading", "classTitle", "dialogContent", "toastMessage"}) {
+            QQuickItem *text = nullptr;
+            for (QQuickItem *candidate : visualItems(window()->contentItem(), name))
+                if (candidate->isVisible() && candidate->property("text").toString().contains(tag))
+                    text = candidate;
+            QVERIFY2(text, name);
+            QVERIFY2(text->property("contentWidth").toReal() > tagWidth,
+                     qPrintable(QString("%1: %2").arg(name).arg(text->property("contentWidth").toReal())));
+        }
+        dialog->cancel();
+        QTest::qWait(500);
+        QCOMPARE(fetched, 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuorinApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+    TstGuiHome test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gui_home.moc"
