@@ -226,10 +226,20 @@ bool chargeTickController(const QString &deviceId, qint64 id, RefusalAction onRe
     return true;
 }
 
+namespace {
+// Counts the minute ticks started, i.e. the sign-ins: an exit tick remembers the one it was sent for.
+quint64 &signInCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+} // namespace
+
 void getChargeTick(qint64 loginId, RefusalAction onRefusal)
 {
     qDebug().noquote() << "login  void getChargeTick";
     const QString deviceId = getUuidStr();
+    ++signInCount();
     // A timer held from an earlier sign-in keeps running: only exit ticks stop it.
     StorageService::timer = Scheduler::instance()->periodic(60000, nullptr, [deviceId, loginId, onRefusal]() {
         const PageOnTop page = pageOnTop();
@@ -238,16 +248,21 @@ void getChargeTick(qint64 loginId, RefusalAction onRefusal)
 }
 
 namespace {
-void exitTickSteps(Done done)
+// `timer` is the minute timer of the session being ended. A slow exit tick may complete after the
+// teacher has signed in again: the new sign-in's timer and "loginId" are then left alone.
+void exitTickSteps(Scheduler::TimerId timer, Done done)
 {
     const qint64 id = storedLoginId();
     const QString deviceId = StorageService::getString(QStringLiteral("device_uuid")).value_or(QString());
     const PageOnTop page = pageOnTop();
-    chargeTickController(deviceId, id, {}, page.arguments, page.name, QStringLiteral("exit"), [done]() {
-        if (StorageService::timer)
-            Scheduler::instance()->cancel(StorageService::timer);
-        StorageService::timer = 0;
-        StorageService::remove(QStringLiteral("loginId"));
+    const quint64 signIn = signInCount();
+    chargeTickController(deviceId, id, {}, page.arguments, page.name, QStringLiteral("exit"), [timer, signIn, done]() {
+        if (timer)
+            Scheduler::instance()->cancel(timer);
+        if (StorageService::timer == timer)
+            StorageService::timer = 0;
+        if (signInCount() == signIn)
+            StorageService::remove(QStringLiteral("loginId"));
         if (done)
             done();
     });
@@ -256,7 +271,7 @@ void exitTickSteps(Done done)
 
 void loginExitTick(Done done)
 {
-    exitTickSteps(std::move(done));
+    exitTickSteps(StorageService::timer, std::move(done));
 }
 
 void homeExitTick(Done done)
@@ -264,7 +279,7 @@ void homeExitTick(Done done)
     if (StorageService::timer)
         Scheduler::instance()->cancel(StorageService::timer);
     StorageService::timer = 0;
-    exitTickSteps(std::move(done));
+    exitTickSteps(0, std::move(done));
 }
 
 } // namespace UsageTicks

@@ -356,6 +356,40 @@ private slots:
         QCOMPARE(StorageService::timer, Scheduler::TimerId(0));
     }
 
+    // A slow service keeps the exit tick of a sign-out on its way while the teacher signs in again: when it
+    // completes, it ends the session it was sent for and leaves the new one (its "loginId", its minute tick) alone.
+    void aLateExitTickLeavesTheNextSignInAlone()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QVERIFY(ticksAnswered());
+        QVERIFY(m_service->setFailure("tick", "slow", {{"delay_ms", 1500}}));
+        home->logout();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+
+        signIn();
+        const auto timer = StorageService::timer;
+        QVERIFY(timer != 0);
+        QVERIFY2(UsageTicks::unansweredTicks() >= 2, "the exit tick was answered before the new sign-in");
+        QVERIFY(ticksAnswered());
+        const QJsonArray ticks = m_service->requests("tick");
+        QStringList last;
+        for (int i = ticks.size() - 3; i < ticks.size(); ++i)
+            last << tickParam(ticks, i).value("type").toString() + " " + tickParam(ticks, i).value("page").toString();
+        QCOMPARE(last, (QStringList{"enter login", "exit login", "enter home"}));
+        QCOMPARE(StorageService::getInt("loginId"), std::optional<qint64>(1001));
+        QCOMPARE(StorageService::timer, timer);
+        QVERIFY(m_time->scheduler.isActive(timer));
+
+        QVERIFY(m_service->clearFailure("tick"));
+        const int before = m_service->requests("tick").size();
+        m_time->scheduler.advance(60000);
+        QVERIFY(ticksAnswered());
+        QCOMPARE(m_service->requests("tick").size(), before + 1);
+        QCOMPARE(tickParam(m_service->requests("tick"), before).value("type").toString(), QString("tick"));
+    }
+
     void refusedSignOutStaysHome()
     {
         signIn();
