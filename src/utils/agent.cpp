@@ -251,11 +251,28 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
     }
     m_pendingFuncs.insert(func);
 
+    // The body is part of the call: a parameter it cannot hold (text that is not UTF-8) ends this
+    // call as a failure, and the function is free again, instead of staying "in flight" for good.
+    QByteArray body;
+    try {
+        body = requestBody(func, params);
+    } catch (const std::exception &e) {
+        const Json result = failCall(func, QString::fromUtf8(e.what()), QNetworkReply::NoError);
+        QMetaObject::invokeMethod(
+            this,
+            [guard, hadContext, done, result]() {
+                if ((!hadContext || guard) && done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
     QNetworkRequest request(m_endPoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *reply = m_network->post(request, requestBody(func, params));
+    QNetworkReply *reply = m_network->post(request, body);
     auto state = std::make_shared<CallState>();
     // Each limit ends the call through abort(), which completes it at once as a transport failure.
     auto stop = [reply, state](const QString &why) {
@@ -309,15 +326,19 @@ void Agent::finish(QNetworkReply *reply, const QString &func, const std::shared_
         logEnvelope(envelope);
         result = resultFromEnvelope(func, std::move(envelope));
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        logger.error({LogValue("Agent.asyncCall("), LogValue(text), LogValue(")")});
-        const int code = int(reply->error());
-        m_pendingFuncs.remove(func);
-        if (auto handler = errorHandlers.find(code); handler != errorHandlers.end())
-            handler->second(code, text);
-        result = failure(-1, text.toStdString());
+        result = failCall(func, QString::fromUtf8(e.what()), int(reply->error()));
     }
     m_pendingFuncs.remove(func);
     if ((!hadContext || context) && done)
         done(result);
+}
+
+Agent::Json Agent::failCall(const QString &func, const QString &text, int code)
+{
+    logger.error({LogValue("Agent.asyncCall("), LogValue(text), LogValue(")")});
+    // Freed before the handler runs: a handler that fails itself still leaves the function callable.
+    m_pendingFuncs.remove(func);
+    if (auto handler = errorHandlers.find(code); handler != errorHandlers.end())
+        handler->second(code, text);
+    return failure(-1, text.toStdString());
 }

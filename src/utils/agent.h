@@ -81,6 +81,9 @@ public:
 private:
     explicit Agent(QObject *parent = nullptr);
     struct CallState;
+    // The failure path of a call: logs it, frees `func`, runs a handler registered for `code` and
+    // returns the failure result (errno -1).
+    Json failCall(const QString &func, const QString &text, int code);
     void finish(QNetworkReply *reply, const QString &func, const std::shared_ptr<CallState> &state,
                 QPointer<QObject> context, bool hadContext, const Callback &done);
 

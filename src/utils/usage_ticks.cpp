@@ -7,6 +7,9 @@
 #include <QDebug>
 #include <QUuid>
 
+#include <algorithm>
+#include <deque>
+
 namespace {
 
 qint64 storedLoginId()
@@ -40,22 +43,93 @@ void reportRefusal(const Agent::Json &result, const UsageTicks::RefusalAction &o
         onRefusal(message);
 }
 
-void sendTick(const QString &deviceId, qint64 id, const UsageTicks::RefusalAction &onRefusal, const QString &options,
-              const QString &records, const QString &page, const QString &type, const char *responseLabel,
-              const UsageTicks::Done &done)
+// What a tick is for decides what may be dropped when the waiting line is full.
+enum class TickKind { Route, Minute, Exit };
+
+// The tick sender. The client lets one "tick" call be in flight, so ticks go out one at a time
+// in the order they were started: a tick that starts while another is on its way waits here
+// instead of being answered "func already called" and lost.
+class TickLine
 {
-    agent().asyncCall(QStringLiteral("tick"), tickParams(id, type, deviceId, page, options, records), nullptr,
-                      [onRefusal, responseLabel, done](const Agent::Json &result) {
-                          try {
-                              qDebug().noquote() << QString::fromUtf8(responseLabel)
-                                                        + QString::fromStdString(result.dump());
-                              reportRefusal(result, onRefusal);
-                          } catch (const std::exception &e) {
-                              qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
-                          }
-                          if (done)
-                              done();
-                      });
+public:
+    struct Tick
+    {
+        TickKind kind;
+        Agent::Json params;
+        std::function<void(const Agent::Json &)> onResult;
+    };
+
+    static TickLine &instance()
+    {
+        static TickLine line;
+        return line;
+    }
+
+    void add(Tick tick)
+    {
+        if (int(m_waiting.size()) >= UsageTicks::kMaxWaitingTicks)
+            dropOne();
+        m_waiting.push_back(std::move(tick));
+        sendNext();
+    }
+
+    int unanswered() const { return int(m_waiting.size()) + (m_sending ? 1 : 0); }
+
+private:
+    // The oldest route tick goes first: page changes are the most frequent and the least missed.
+    // Then the oldest minute tick; an exit tick is never dropped, as it ends the signed-in state.
+    void dropOne()
+    {
+        for (TickKind kind : {TickKind::Route, TickKind::Minute}) {
+            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                         [kind](const Tick &t) { return t.kind == kind; });
+            if (it == m_waiting.end())
+                continue;
+            qDebug().noquote() << "计费数据异常: 等待发送的计费数据过多，丢弃 "
+                                          + QString::fromStdString(it->params.value("type", std::string())) + " "
+                                          + QString::fromStdString(it->params.value("page", std::string()));
+            m_waiting.erase(it);
+            return;
+        }
+    }
+
+    void sendNext()
+    {
+        if (m_sending || m_waiting.empty())
+            return;
+        m_sending = true;
+        Tick tick = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        agent().asyncCall(QStringLiteral("tick"), tick.params, nullptr,
+                          [this, onResult = std::move(tick.onResult)](const Agent::Json &result) {
+                              m_sending = false;
+                              // The next tick leaves before this one's handler runs, so a handler that
+                              // fails cannot hold up the line.
+                              sendNext();
+                              onResult(result);
+                          });
+    }
+
+    std::deque<Tick> m_waiting;
+    bool m_sending = false;
+};
+
+void sendTick(TickKind kind, const QString &deviceId, qint64 id, const UsageTicks::RefusalAction &onRefusal,
+              const QString &options, const QString &records, const QString &page, const QString &type,
+              const char *responseLabel, const UsageTicks::Done &done)
+{
+    TickLine::instance().add({kind, tickParams(id, type, deviceId, page, options, records),
+                              [onRefusal, responseLabel, done](const Agent::Json &result) {
+                                  try {
+                                      qDebug().noquote() << QString::fromUtf8(responseLabel)
+                                                                + QString::fromStdString(result.dump());
+                                      reportRefusal(result, onRefusal);
+                                  } catch (const std::exception &e) {
+                                      qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
+                                  }
+                                  if (done)
+                                      done();
+                              }});
 }
 
 } // namespace
@@ -74,6 +148,11 @@ PageOnTop pageOnTop()
     return pageSource() ? pageSource()() : PageOnTop{};
 }
 } // namespace
+
+int unansweredTicks()
+{
+    return TickLine::instance().unanswered();
+}
 
 void setPageSource(PageSource source)
 {
@@ -130,7 +209,7 @@ void chargeTickRoute(const QString &deviceId, qint64 id, RefusalAction onRefusal
                      const QString &page, const QString &type, Done done)
 {
     const QString records = _simpleConvertToValidJson(options, true);
-    sendTick(deviceId, id, onRefusal, options, records, page, type, "pageTick==", done);
+    sendTick(TickKind::Route, deviceId, id, onRefusal, options, records, page, type, "pageTick==", done);
 }
 
 bool chargeTickController(const QString &deviceId, qint64 id, RefusalAction onRefusal, const QString &options,
@@ -142,14 +221,25 @@ bool chargeTickController(const QString &deviceId, qint64 id, RefusalAction onRe
         return false;
     }
     const QString records = _simpleConvertToValidJson(*cut, false);
-    sendTick(deviceId, id, onRefusal, *cut, records, page, type, "tick response: ", done);
+    const TickKind kind = type == QLatin1String("exit") ? TickKind::Exit : TickKind::Minute;
+    sendTick(kind, deviceId, id, onRefusal, *cut, records, page, type, "tick response: ", done);
     return true;
 }
+
+namespace {
+// Counts the minute ticks started, i.e. the sign-ins: an exit tick remembers the one it was sent for.
+quint64 &signInCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+} // namespace
 
 void getChargeTick(qint64 loginId, RefusalAction onRefusal)
 {
     qDebug().noquote() << "login  void getChargeTick";
     const QString deviceId = getUuidStr();
+    ++signInCount();
     // A timer held from an earlier sign-in keeps running: only exit ticks stop it.
     StorageService::timer = Scheduler::instance()->periodic(60000, nullptr, [deviceId, loginId, onRefusal]() {
         const PageOnTop page = pageOnTop();
@@ -158,16 +248,21 @@ void getChargeTick(qint64 loginId, RefusalAction onRefusal)
 }
 
 namespace {
-void exitTickSteps(Done done)
+// `timer` is the minute timer of the session being ended. A slow exit tick may complete after the
+// teacher has signed in again: the new sign-in's timer and "loginId" are then left alone.
+void exitTickSteps(Scheduler::TimerId timer, Done done)
 {
     const qint64 id = storedLoginId();
     const QString deviceId = StorageService::getString(QStringLiteral("device_uuid")).value_or(QString());
     const PageOnTop page = pageOnTop();
-    chargeTickController(deviceId, id, {}, page.arguments, page.name, QStringLiteral("exit"), [done]() {
-        if (StorageService::timer)
-            Scheduler::instance()->cancel(StorageService::timer);
-        StorageService::timer = 0;
-        StorageService::remove(QStringLiteral("loginId"));
+    const quint64 signIn = signInCount();
+    chargeTickController(deviceId, id, {}, page.arguments, page.name, QStringLiteral("exit"), [timer, signIn, done]() {
+        if (timer)
+            Scheduler::instance()->cancel(timer);
+        if (StorageService::timer == timer)
+            StorageService::timer = 0;
+        if (signInCount() == signIn)
+            StorageService::remove(QStringLiteral("loginId"));
         if (done)
             done();
     });
@@ -176,7 +271,7 @@ void exitTickSteps(Done done)
 
 void loginExitTick(Done done)
 {
-    exitTickSteps(std::move(done));
+    exitTickSteps(StorageService::timer, std::move(done));
 }
 
 void homeExitTick(Done done)
@@ -184,7 +279,7 @@ void homeExitTick(Done done)
     if (StorageService::timer)
         Scheduler::instance()->cancel(StorageService::timer);
     StorageService::timer = 0;
-    exitTickSteps(std::move(done));
+    exitTickSteps(0, std::move(done));
 }
 
 } // namespace UsageTicks

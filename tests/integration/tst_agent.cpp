@@ -317,6 +317,36 @@ private slots:
         QCOMPARE(m_service->requests("siteNameGet").size(), 1);
     }
 
+    // A parameter the envelope cannot hold (bytes that are not UTF-8) fails the call like any other failure, from
+    // the event loop, without sending; the function is free again for the next call.
+    void aCallWhoseBodyCannotBeBuiltFailsAndFreesTheFunction()
+    {
+        bool done = false;
+        Json result;
+        QString thrown;
+        try {
+            agent().asyncCall("siteNameGet", Json{{"device_id", std::string("\xff\xfe")}}, nullptr,
+                              [&](const Json &r) {
+                                  result = r;
+                                  done = true;
+                              });
+        } catch (const std::exception &e) {
+            thrown = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(thrown.isEmpty(), qPrintable("the call threw at its caller: " + thrown));
+        QVERIFY(!done);
+        QTRY_VERIFY(done);
+        QCOMPARE(result.value("errno", 0), -1);
+        const QString text = QString::fromStdString(result.value("errmsg", std::string()));
+        QVERIFY2(text.contains("UTF-8"), qPrintable(text));
+        QVERIFY(!agent().isPending("siteNameGet"));
+        QCOMPARE(m_service->requests("siteNameGet").size(), 0);
+
+        const Json next = callAndWait("siteNameGet", Json{{"device_id", "nobody"}});
+        QVERIFY2(!next.contains("errno"), next.dump().c_str());
+        QCOMPARE(m_service->requests("siteNameGet").size(), 1);
+    }
+
     void failureSwitches_data()
     {
         QTest::addColumn<QString>("mode");

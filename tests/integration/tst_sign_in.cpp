@@ -73,6 +73,16 @@ class TstSignIn : public QObject
         waitForFlow();
     }
 
+    // Until every tick started so far has been answered.
+    static bool ticksAnswered(int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([] { return UsageTicks::unansweredTicks() == 0; }, timeoutMs);
+    }
+    static QJsonObject tickParam(const QJsonArray &ticks, int at)
+    {
+        return ticks.at(at).toObject().value("param").toObject();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -105,7 +115,7 @@ private slots:
         InstanceRegistry::instance()->clear();
         Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
         Navigator::instance()->reset();
-        (void)QTest::qWaitFor([] { return !agent().isPending("tick"); }, 5000);
+        (void)ticksAnswered(5000);
         delete m_time;
         m_time = nullptr;
     }
@@ -317,13 +327,12 @@ private slots:
         signIn();
         auto *home = InstanceRegistry::instance()->put(new HomeController);
         QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
-        (void)QTest::qWaitFor([] { return !agent().isPending("tick"); }, 5000);
+        QVERIFY(ticksAnswered());
         const int ticksBefore = m_service->requests("tick").size();
         QVERIFY(m_service->setFailure("logout", "drop"));
         QVERIFY(m_service->setFailure("tick", "drop"));
 
-        // The exit tick is sent (and answered by the client, as the enter tick of the sign-in
-        // screen is still on its way), then the signed-in state is over.
+        // The exit tick is sent (and fails with the connection), then the signed-in state is over.
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^tick response: "));
         home->logout();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
@@ -331,6 +340,69 @@ private slots:
         QCOMPARE(StorageService::timer, Scheduler::TimerId(0));
         QCOMPARE(Navigator::instance()->depth(), 1);
         QVERIFY(m_service->requests("tick").size() > ticksBefore);
+    }
+
+    // Sign-out puts the sign-in screen up first, so its enter tick and the exit tick start together: both reach
+    // the service, the exit tick naming the sign-in screen and the teacher who signed out.
+    void signOutSendsTheExitTick()
+    {
+        signIn();
+        const qint64 id = StorageService::getInt("loginId").value_or(0);
+        QVERIFY(id > 0);
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QVERIFY(ticksAnswered());
+        const int before = m_service->requests("tick").size();
+
+        home->logout();
+        QTRY_VERIFY_WITH_TIMEOUT(!StorageService::getInt("loginId"), 10000);
+        QVERIFY(ticksAnswered());
+        const QJsonArray ticks = m_service->requests("tick");
+        QCOMPARE(ticks.size(), before + 2);
+        const QJsonObject enter = tickParam(ticks, before);
+        QCOMPARE(enter.value("type").toString() + " " + enter.value("page").toString(), QString("enter login"));
+        const QJsonObject exit = tickParam(ticks, before + 1);
+        QCOMPARE(exit.value("type").toString(), QString("exit"));
+        QCOMPARE(exit.value("page").toString(), QString("login"));
+        QCOMPARE(exit.value("options").toString(), QString("null"));
+        QCOMPARE(exit.value("records").toString(), QString("{}"));
+        QCOMPARE(exit.value("id").toInteger(), id);
+        QCOMPARE(exit.value("device_id").toString(), UsageTicks::getUuidStr());
+        QCOMPARE(StorageService::timer, Scheduler::TimerId(0));
+    }
+
+    // A slow service keeps the exit tick of a sign-out on its way while the teacher signs in again: when it
+    // completes, it ends the session it was sent for and leaves the new one (its "loginId", its minute tick) alone.
+    void aLateExitTickLeavesTheNextSignInAlone()
+    {
+        signIn();
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QVERIFY(ticksAnswered());
+        QVERIFY(m_service->setFailure("tick", "slow", {{"delay_ms", 1500}}));
+        home->logout();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+
+        signIn();
+        const auto timer = StorageService::timer;
+        QVERIFY(timer != 0);
+        QVERIFY2(UsageTicks::unansweredTicks() >= 2, "the exit tick was answered before the new sign-in");
+        QVERIFY(ticksAnswered());
+        const QJsonArray ticks = m_service->requests("tick");
+        QStringList last;
+        for (int i = ticks.size() - 3; i < ticks.size(); ++i)
+            last << tickParam(ticks, i).value("type").toString() + " " + tickParam(ticks, i).value("page").toString();
+        QCOMPARE(last, (QStringList{"enter login", "exit login", "enter home"}));
+        QCOMPARE(StorageService::getInt("loginId"), std::optional<qint64>(1001));
+        QCOMPARE(StorageService::timer, timer);
+        QVERIFY(m_time->scheduler.isActive(timer));
+
+        QVERIFY(m_service->clearFailure("tick"));
+        const int before = m_service->requests("tick").size();
+        m_time->scheduler.advance(60000);
+        QVERIFY(ticksAnswered());
+        QCOMPARE(m_service->requests("tick").size(), before + 1);
+        QCOMPARE(tickParam(m_service->requests("tick"), before).value("type").toString(), QString("tick"));
     }
 
     void refusedSignOutStaysHome()

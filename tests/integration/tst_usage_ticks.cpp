@@ -38,12 +38,23 @@ class TstUsageTicks : public QObject
         (void)QTest::qWaitFor(
             [&] {
                 ticks = m_service->requests("tick");
-                return ticks.size() >= count && !agent().isPending("tick");
+                return ticks.size() >= count && UsageTicks::unansweredTicks() == 0;
             },
             10000);
         if (ticks.size() != count)
             qWarning() << "expected" << count << "ticks, service saw" << ticks.size();
         return ticks.isEmpty() ? QJsonObject() : ticks.last().toObject().value("param").toObject();
+    }
+
+    // "type page" of every tick the service received, oldest first.
+    QStringList tickLog() const
+    {
+        QStringList out;
+        for (const QJsonValue &request : m_service->requests("tick")) {
+            const QJsonObject param = request.toObject().value("param").toObject();
+            out << param.value("type").toString() + " " + param.value("page").toString();
+        }
+        return out;
     }
 
     static QJsonObject expect(const QString &type, const QString &page, const QString &options,
@@ -145,6 +156,57 @@ private slots:
                                            R"({"class_id":" 12","no":" 3","lesson_id":" 456"})"));
         nav->pop();
         compareTick(waitForTick(8), expect("exit", "video", homeText, homeRecords));
+    }
+
+    // A slow service: the ticks of a short lesson overlap, and each one still reaches it, in the order the pages
+    // changed. A minute tick started in between takes its place in the same line.
+    void slowTicksAllArriveInOrder()
+    {
+        QVERIFY(m_service->setFailure("tick", "slow", {{"delay_ms", 250}}));
+        Navigator *nav = Navigator::instance();
+        nav->pushNamed("login");
+        nav->replaceAll("home", Json{{"id", 1001}});
+        nav->pushNamed("video", Json{{"class_id", 12}, {"no", 3}, {"lesson_id", 456}});
+        CustomDialog *dialog = showCustomDialog("取消", "退出本课？", [] {});
+        const UsageTicks::PageOnTop page{"video", "{class_id: 12, no: 3, lesson_id: 456}"};
+        QVERIFY(UsageTicks::chargeTickController("dev", 1001, {}, page.arguments, page.name, "tick"));
+        dialog->cancel();
+        clock().advance(300);
+        nav->pop();
+        QVERIFY(agent().isPending("tick")); // the first is still on its way: they overlap
+
+        waitForTick(7);
+        QCOMPARE(tickLog(), (QStringList{"enter login", "enter home", "enter video", "enter video-dialog",
+                                         "tick video", "exit video-dialog", "exit video"}));
+        const QJsonArray ticks = m_service->requests("tick");
+        compareTick(ticks.at(5).toObject().value("param").toObject(),
+                    expect("exit", "video-dialog", "{class_id: 12, no: 3, lesson_id: 456}",
+                           R"({"class_id":" 12","no":" 3","lesson_id":" 456"})"));
+        compareTick(ticks.at(6).toObject().value("param").toObject(),
+                    expect("exit", "video", "{id: 1001}", R"({"id":" 1001"})"));
+    }
+
+    // The waiting line is bounded: once full, each new tick pushes out the oldest waiting route tick (with a
+    // console line), never an exit tick, and the rest still go out in order.
+    void aFullLineDropsItsOldestRouteTicks()
+    {
+        QVERIFY(m_service->setFailure("tick", "slow", {{"delay_ms", 300}, {"times", 1}}));
+        UsageTicks::chargeTickRoute("dev", 0, {}, "null", "first", "enter");
+        bool exitDone = false;
+        QVERIFY(UsageTicks::chargeTickController("dev", 0, {}, "null", "login", "exit", [&] { exitDone = true; }));
+        const int routeTicks = UsageTicks::kMaxWaitingTicks + 1; // with the exit tick, two more than the line holds
+        QTest::ignoreMessage(QtDebugMsg, "计费数据异常: 等待发送的计费数据过多，丢弃 enter p0");
+        QTest::ignoreMessage(QtDebugMsg, "计费数据异常: 等待发送的计费数据过多，丢弃 enter p1");
+        for (int i = 0; i < routeTicks; ++i)
+            UsageTicks::chargeTickRoute("dev", 0, {}, "null", QString("p%1").arg(i), "enter");
+        QCOMPARE(UsageTicks::unansweredTicks(), 1 + UsageTicks::kMaxWaitingTicks);
+
+        QStringList expected{"enter first", "exit login"};
+        for (int i = 2; i < routeTicks; ++i)
+            expected << QString("enter p%1").arg(i);
+        waitForTick(int(expected.size()));
+        QCOMPARE(tickLog(), expected);
+        QVERIFY(exitDone);
     }
 
     void recordsFromArgumentsText_data()
