@@ -29,7 +29,7 @@ public:
     QList<qint64> seeks;
     QStringList calls;
 
-    bool canStep(int direction, StepBounds) const override { return direction > 0 ? index < count - 1 : index > 0; }
+    bool canStep(int direction) const override { return direction > 0 ? index < count - 1 : index > 0; }
     void stepBy(int direction) override { index += direction; }
     QString currentSegmentName() const override { return QStringLiteral("segment %1").arg(index); }
     bool gestureStep(int direction) override { return SegmentStepRule::swipe(*this, direction); }

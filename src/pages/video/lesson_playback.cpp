@@ -124,19 +124,37 @@ void LessonPlayback::watchBuffering()
     });
 }
 
-void LessonPlayback::changeQuality(int index)
+void LessonPlayback::changeQuality(int index, EntryUse use)
 {
+    cancelQualitySeek();
     const qint64 remembered = m_position;
     const QStringList entries = m_isHD ? m_sdVideoUrls : m_videoUrls;
     m_isHD = !m_isHD;
     emit isHDChanged();
-    withPlayer([&](Player *p) {
-        p->open(entries, true);
+    Player *p = player();
+    if (!p)
+        return;
+    // In slide mode the player may still hold the entry where slide mode began: its position says nothing about
+    // the segment now current.
+    const bool positionOfThisEntry = p->currentIndex() == index;
+    p->open(entries, use == EntryUse::Shown);
+    if (use == EntryUse::Shown)
         p->jump(index);
-    });
-    Scheduler::instance()->singleShot(kQualitySeekDelayMs, this, [this, remembered] {
+    else if (use == EntryUse::Hidden)
+        p->cue(index); // the slide stays on screen without the video's sound behind it
+    if (use == EntryUse::None || !positionOfThisEntry)
+        return;
+    m_qualitySeek = Scheduler::instance()->singleShot(kQualitySeekDelayMs, this, [this, remembered] {
+        m_qualitySeek = 0;
         withPlayer([remembered](Player *p) { p->seek(remembered); });
     });
+}
+
+void LessonPlayback::cancelQualitySeek()
+{
+    if (m_qualitySeek)
+        Scheduler::instance()->cancel(m_qualitySeek);
+    m_qualitySeek = 0;
 }
 
 void LessonPlayback::changeVideoSpeed()

@@ -134,7 +134,7 @@ public:
     // Playlists and player.
     Q_INVOKABLE void addVideoUrls();
     Q_INVOKABLE void addSDVideoUrls();
-    Q_INVOKABLE void changeQuality() { m_playback->changeQuality(seekIndex()); }
+    Q_INVOKABLE void changeQuality() { m_navigation->changeQuality(); }
     Q_INVOKABLE void changeVideoSpeed() { m_playback->changeVideoSpeed(); }
     Q_INVOKABLE void playOrPause() { m_playback->playOrPause(); }
     // The player, created on first use; null once the lesson has closed.
