@@ -188,31 +188,43 @@ private slots:
         QVERIFY(!m_player || m_player->openCount() == 0);
     }
 
-    // Where a load ends: shown, or the "load again" state (the screen's way out) for a refusal, a malformed
-    // record and a lesson without segments.
+    // Where a load ends, and what the failure screen says: a refusal in the service's own words, a call that got no
+    // answer as a network failure, a record that cannot be read in a message of the program's own; a lesson without
+    // segments is its own state, which no reload follows.
     void loadStates_data()
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("state");
-        QTest::newRow("lesson") << QString::fromStdString(threeSegments().dump()) << int(VideoPageController::Loaded);
-        QTest::newRow("refusal") << R"({"errno": 4, "errmsg": "no such lesson"})" << int(VideoPageController::LoadFailed);
-        QTest::newRow("malformed") << R"({"list": 3})" << int(VideoPageController::LoadFailed);
+        QTest::addColumn<QString>("message");
+        const int failed = int(VideoPageController::LoadFailed);
+        QTest::newRow("lesson") << QString::fromStdString(threeSegments().dump()) << int(VideoPageController::Loaded)
+                                << "";
+        QTest::newRow("refusal") << R"({"errno": 4, "errmsg": "本课尚未开放"})" << failed << "本课尚未开放";
+        QTest::newRow("refusal without a reason") << R"({"errno": 4, "errmsg": null})" << failed
+                                                  << "课程加载失败，请稍后重试";
+        QTest::newRow("no answer") << R"({"errno": -1, "errmsg": "Connection refused"})" << failed
+                                   << "课程加载失败，请检查网络后重试";
+        QTest::newRow("malformed") << R"({"list": 3})" << failed << "课程加载失败，请稍后重试";
         QTest::newRow("no segments") << R"({"list": [{"name": "a", "knowledges": []}]})"
-                                     << int(VideoPageController::LoadFailed);
+                                     << int(VideoPageController::NoContent) << "";
     }
     void loadStates()
     {
         QFETCH(QString, record);
         QFETCH(int, state);
+        QFETCH(QString, message);
         auto *c = make();
         QSignalSpy spy(c, &VideoPageController::loadStateChanged);
         QCOMPARE(c->loadState(), int(VideoPageController::Loading));
         c->applyLessonReply(Json::parse(record.toStdString()));
         QCOMPARE(c->loadState(), state);
         QCOMPARE(spy.count(), 1);
-        // A reload is only for a failed load; a shown lesson is not asked for again.
+        if (state == int(VideoPageController::LoadFailed))
+            QCOMPARE(c->loadFailureMessage(), message);
+        // A reload is only for a failed load; a shown or empty lesson is not asked for again.
         c->reload();
-        QCOMPARE(c->loadState(), state == int(VideoPageController::Loaded) ? state : int(VideoPageController::Loading));
+        QCOMPARE(c->loadState(), state == int(VideoPageController::LoadFailed) ? int(VideoPageController::Loading)
+                                                                                : state);
     }
 
     void lessonStartingWithAnExerciseEntersIt()

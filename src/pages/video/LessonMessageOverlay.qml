@@ -29,6 +29,10 @@ Rectangle {
         Text {
             objectName: "overlayMessage"
             anchors.horizontalCenter: parent.horizontalCenter
+            // A long reason from the service wraps rather than running off the screen.
+            width: Math.min(implicitWidth, root.width - S.w(240))
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
             text: root.message
             color: "white"
             font.family: S.bold
