@@ -400,6 +400,16 @@ private slots:
         m_time->scheduler.advance(1200);
         QCOMPARE(m_player->count("seek(4200)"), 2);
         QCOMPARE(c->seekIndex(), 2);
+
+        // Switched back before the seek: the reopened entry reports its start, but the position the first switch
+        // remembered is the one that comes back, once.
+        c->changeQuality();
+        m_player->emitPosition(0);
+        m_time->scheduler.advance(500);
+        c->changeQuality();
+        m_time->scheduler.advance(1200);
+        QCOMPARE(m_player->count("seek(4200)"), 3);
+        QCOMPARE(m_player->count("seek(0)"), 0);
     }
 
     // A step while the switch still waits to seek: the remembered position belongs to the entry that was left and

@@ -126,8 +126,10 @@ void LessonPlayback::watchBuffering()
 
 void LessonPlayback::changeQuality(int index, EntryUse use)
 {
+    // Switched again before the last switch has sought: the entry has not got back to its position yet, so that
+    // switch's position is the one to come back to.
+    const qint64 remembered = m_qualitySeek ? m_qualitySeekMs : m_position;
     cancelQualitySeek();
-    const qint64 remembered = m_position;
     const QStringList entries = m_isHD ? m_sdVideoUrls : m_videoUrls;
     m_isHD = !m_isHD;
     emit isHDChanged();
@@ -144,6 +146,7 @@ void LessonPlayback::changeQuality(int index, EntryUse use)
         p->cue(index); // the slide stays on screen without the video's sound behind it
     if (use == EntryUse::None || !positionOfThisEntry)
         return;
+    m_qualitySeekMs = remembered;
     m_qualitySeek = Scheduler::instance()->singleShot(kQualitySeekDelayMs, this, [this, remembered] {
         m_qualitySeek = 0;
         withPlayer([remembered](Player *p) { p->seek(remembered); });

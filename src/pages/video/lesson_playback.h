@@ -105,6 +105,7 @@ private:
     bool m_listening = false;
     bool m_bufferingSeen = false;
     Scheduler::TimerId m_qualitySeek = 0;
+    qint64 m_qualitySeekMs = 0;
 
     QStringList m_videoUrls;
     QStringList m_sdVideoUrls;
