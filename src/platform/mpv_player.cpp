@@ -138,13 +138,23 @@ void MpvPlayer::open(const QStringList &playlist, bool play)
 
 void MpvPlayer::jump(int index)
 {
+    moveTo(index, true);
+}
+
+void MpvPlayer::cue(int index)
+{
+    moveTo(index, false);
+}
+
+void MpvPlayer::moveTo(int index, bool play)
+{
     if (!m_core || index < 0 || index >= m_playlist.size())
         return;
     const bool changed = m_index != index;
     m_index = index;
     if (changed)
         emit currentIndexChanged(m_index);
-    loadCurrent(true, -1);
+    loadCurrent(play, -1);
 }
 
 void MpvPlayer::loadCurrent(bool play, qint64 startMs)

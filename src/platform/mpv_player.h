@@ -53,6 +53,7 @@ public:
 
     void open(const QStringList &playlist, bool play) override;
     void jump(int index) override;
+    void cue(int index) override;
     void play() override;
     void pause() override;
     void playOrPause() override;
@@ -95,6 +96,8 @@ private:
     };
 
     void init();
+    // Makes entry `index` current and loads it, playing or paused.
+    void moveTo(int index, bool play);
     void loadCurrent(bool play, qint64 startMs);
     void issuePendingLoad();
     void setPause(bool pause);

@@ -1,9 +1,9 @@
 // The lesson's video player as the lesson controller sees it: a playlist of URLs played one entry at a time,
 // commands that are never awaited, and events delivered on the UI thread.
 //
-// The player owns its playlist; only `open` replaces it and only `open`, `jump` move between entries (an entry that
-// fails to load is reported through `error` and the player stays on it). After `dispose` every call is a no-op and
-// no further event is emitted, so a controller that is being torn down may still call it safely.
+// The player owns its playlist; only `open` replaces it and only `open`, `jump` and `cue` move between entries (an
+// entry that fails to load is reported through `error` and the player stays on it). After `dispose` every call is a
+// no-op and no further event is emitted, so a controller that is being torn down may still call it safely.
 #pragma once
 
 #include <QObject>
@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE virtual void open(const QStringList &playlist, bool play) = 0;
     // Makes entry `index` current and plays it from its start. An index outside the playlist is ignored.
     Q_INVOKABLE virtual void jump(int index) = 0;
+    // Makes entry `index` current and leaves it paused at its start. An index outside the playlist is ignored.
+    Q_INVOKABLE virtual void cue(int index) = 0;
     Q_INVOKABLE virtual void play() = 0;
     Q_INVOKABLE virtual void pause() = 0;
     Q_INVOKABLE virtual void playOrPause() = 0;

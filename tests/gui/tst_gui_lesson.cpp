@@ -556,6 +556,128 @@ private slots:
         backHome();
     }
 
+    // The video surface's furniture: the progress line ends round where its fill stops (square ends would colour
+    // the top row up to the same column as the middle rows), the feedback icon sits on the play button's centre, and
+    // offsets from the bottom follow the window's height.
+    void videoSurfaceLayout()
+    {
+        openLessonNamed(QStringLiteral("快速体验课"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture());
+        c->player()->play();
+        QTRY_VERIFY_WITH_TIMEOUT(c->position() >= 2000, 8000);
+        c->player()->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(item("playButton"), 3000);
+        QTest::qWait(600);
+
+        QQuickItem *bar = item("videoProgress");
+        QVERIFY(bar);
+        const double progress = bar->property("progress").toDouble();
+        QVERIFY2(progress > 0.2 && progress < 0.9, qPrintable(QString::number(progress)));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "lesson_progress_line");
+        const QRectF line = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        QCOMPARE(line.height(), 4.0);
+        // The fill's colour at a column: the gradient laid over the whole width.
+        auto fillAt = [&](int x) {
+            const double t = qBound(0.0, (x + 0.5 - line.x()) / line.width(), 1.0);
+            const QColor a = t < 0.5 ? QColor(0x2E, 0xF1, 0xE8) : QColor(0x43, 0xF6, 0xD5);
+            const QColor b = t < 0.5 ? QColor(0x43, 0xF6, 0xD5) : QColor(0x72, 0xFF, 0xA9);
+            const double u = t < 0.5 ? t * 2 : (t - 0.5) * 2;
+            return QColor(int(a.red() + (b.red() - a.red()) * u), int(a.green() + (b.green() - a.green()) * u),
+                          int(a.blue() + (b.blue() - a.blue()) * u));
+        };
+        auto filled = [&](int x, int y) {
+            const QColor got = shot.pixelColor(x, y);
+            const QColor want = fillAt(x);
+            return qAbs(got.red() - want.red()) < 45 && qAbs(got.green() - want.green()) < 45
+                   && qAbs(got.blue() - want.blue()) < 45;
+        };
+        const int end = int(line.x() + line.width() * progress);
+        const int top = int(line.y());
+        const int middle = top + 1;
+        auto lastFilled = [&](int y) {
+            int last = -1;
+            for (int x = end - 12; x <= end + 3; ++x)
+                if (filled(x, y))
+                    last = x;
+            return last;
+        };
+        QVERIFY(filled(end - 10, middle));
+        QVERIFY(filled(end - 10, top));
+        const int middleEnd = lastFilled(middle);
+        const int topEnd = lastFilled(top);
+        QVERIFY2(middleEnd >= end - 2, qPrintable(QString("%1 %2").arg(middleEnd).arg(end)));
+        QVERIFY2(topEnd < middleEnd, qPrintable(QString("top %1, middle %2").arg(topEnd).arg(middleEnd)));
+
+        for (const QSize size : {QSize(1920, 1080), QSize(1920, 900), QSize(1366, 768)}) {
+            resizeTo(size.width(), size.height());
+            QQuickItem *play = item("playButton");
+            QVERIFY(play);
+            QQuickItem *feedback = window()->findChild<QQuickItem *>("feedbackIcon");
+            QVERIFY(feedback);
+            const QPointF playCentre = play->mapToScene(QPointF(play->width() / 2, play->height() / 2));
+            const QPointF feedbackCentre = feedback->mapToScene(QPointF(feedback->width() / 2, feedback->height() / 2));
+            // Centring keeps to whole pixels.
+            QVERIFY2(qAbs(playCentre.x() - feedbackCentre.x()) < 1 && qAbs(playCentre.y() - feedbackCentre.y()) < 1,
+                     qPrintable(QString("play (%1, %2), feedback (%3, %4)")
+                                    .arg(playCentre.x()).arg(playCentre.y())
+                                    .arg(feedbackCentre.x()).arg(feedbackCentre.y())));
+            // The button's own box in the frame (it is drawn scaled about its centre).
+            const qreal hf = size.height() / 1080.0;
+            const qreal wf = size.width() / 1920.0;
+            QVERIFY(qAbs(play->parentItem()->height() - play->y() - play->height() - 30 * hf) < 1);
+            QVERIFY(qAbs(play->x() - 30 * wf) < 1);
+        }
+        resizeTo(1920, 1080);
+        // The feedback icon over the play button, mid-animation.
+        fingerTap(videoRect().center());
+        QTest::qWait(120);
+        fingerTap(videoRect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(item("feedbackIcon"), 3000);
+        QTest::qWait(150);
+        saveScreenshot(grab(window()), "lesson_feedback_icon");
+        backHome();
+    }
+
+    // A lesson the service refuses says why in the service's words, with a reload; one without segments says so
+    // with only the way back.
+    void loadFailureTexts()
+    {
+        const QString reason = QStringLiteral("本课内容正在更新，请稍后再试");
+        QVERIFY(m_service->setFailure("lesson", "refuse", {{"errno", 5}, {"errmsg", reason}}));
+        openLessonNamed(QStringLiteral("快速体验课"));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
+        OrderedJson arguments = c->routeArguments();
+        QTRY_VERIFY(item("loadFailedOverlay"));
+        QCOMPARE(item("overlayMessage")->property("text").toString(), reason);
+        QVERIFY(item("overlayFirstButton"));
+        QTest::qWait(600);
+        checkFailureScreen("overlaySecondButton", "lesson_load_refused");
+        QVERIFY(m_service->clearFailure("lesson"));
+        backHome();
+
+        arguments["lesson_id"] = 105;
+        Navigator::instance()->pushNamed(QStringLiteral("video"), arguments);
+        QTRY_VERIFY(lesson());
+        c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::NoContent), 10000);
+        QTRY_VERIFY(item("loadFailedOverlay"));
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 3000);
+        QCOMPARE(item("overlayMessage")->property("text").toString(), QStringLiteral("本课暂无内容"));
+        QVERIFY(!item("overlayFirstButton"));
+        QTest::qWait(600);
+        checkFailureScreen("overlaySecondButton", "lesson_no_content");
+        click("overlaySecondButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        QTest::qWait(400);
+    }
+
     // "index" fails: the schedule card says so with a retry instead of showing an empty week; the retry loads it.
     void scheduleFailureOffersRetry()
     {

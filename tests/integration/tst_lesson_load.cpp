@@ -1,6 +1,7 @@
 // Loading a lesson from the demo service over loopback: the "lesson" call with the route's arguments unchanged
 // after the fixed delay, the record turned into segments and both playlists, and the failure path (refusal,
-// transport failure, unknown lesson) that ends in the "load again" state, from which a reload succeeds.
+// transport failure, unknown lesson) that ends in the "load again" state with its message, from which a reload
+// succeeds, and a lesson without segments.
 #include "agent_support.h"
 #include "app/navigator.h"
 #include "demo_service.h"
@@ -96,17 +97,21 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QJsonObject>("params");
-        QTest::newRow("refusal") << "refuse" << QJsonObject{{"errno", 5}, {"errmsg", "维护中"}};
-        QTest::newRow("connection dropped") << "drop" << QJsonObject{};
-        QTest::newRow("error page") << "html" << QJsonObject{{"status", 502}};
+        QTest::addColumn<QString>("message");
+        const QString network = QStringLiteral("课程加载失败，请检查网络后重试");
+        QTest::newRow("refusal") << "refuse" << QJsonObject{{"errno", 5}, {"errmsg", "维护中"}} << "维护中";
+        QTest::newRow("connection dropped") << "drop" << QJsonObject{} << network;
+        QTest::newRow("error page") << "html" << QJsonObject{{"status", 502}} << network;
     }
     void failuresOfferReloadThatThenSucceeds()
     {
         QFETCH(QString, mode);
         QFETCH(QJsonObject, params);
+        QFETCH(QString, message);
         QVERIFY(m_service->setFailure("lesson", mode, params));
         auto c = open(m_class101);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
+        QCOMPARE(c->loadFailureMessage(), message);
         QVERIFY(c->segmentsJson().empty());
         auto *player = qobject_cast<FakePlayer *>(c->player());
         QCOMPARE(player->openCount(), 0);
@@ -125,6 +130,20 @@ private slots:
         arguments["lesson_id"] = 999;
         auto c = open(arguments);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
+    }
+
+    // Lesson 105 has a section but no segment: nothing to show, and nothing to ask for again.
+    void lessonWithoutSegmentsHasNoContent()
+    {
+        Json arguments = m_class101;
+        arguments["lesson_id"] = 105;
+        auto c = open(arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::NoContent), 10000);
+        QCOMPARE(c->catalogJson().size(), size_t(1));
+        c->reload();
+        QTest::qWait(1000);
+        QCOMPARE(c->loadState(), int(VideoPageController::NoContent));
+        QCOMPARE(m_service->requests("lesson").size(), 1);
     }
 
     void closingMidLoadDoesNothingLater()

@@ -1,5 +1,6 @@
 // The video player on real libmpv (no video or sound output) with lesson clips served by the demo service:
-// opening paused, jumping, an entry's end, rate, buffering on a slow connection, a broken entry, release.
+// opening paused, jumping, cueing an entry paused, an entry's end, rate, buffering on a slow connection, a broken
+// entry, release.
 #include "demo_service.h"
 #include "platform/mpv_player.h"
 
@@ -106,6 +107,31 @@ private slots:
         player.jump(2);
         player.jump(-1);
         QCOMPARE(player.currentIndex(), 1);
+    }
+
+    // Cue from a playing entry: the other entry is loaded and stays paused at its start (nothing plays, so nothing
+    // is heard); play then starts it.
+    void cueLoadsTheOtherEntryPaused()
+    {
+        MpvPlayer player(headless());
+        QSignalSpy restarted(&player, &MpvPlayer::playbackRestarted);
+        player.open({clip("l103_a"), clip("l104_a")}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 1000, 10000);
+
+        EventLog log(&player);
+        restarted.clear();
+        player.cue(1);
+        QCOMPARE(player.currentIndex(), 1);
+        QVERIFY(restarted.wait(10000));
+        QCOMPARE(m_svc->fileRequests().last().toObject().value("path").toString(), "/hd/videos/l104_a.mp4");
+        QTest::qWait(600);
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!log.events.contains("playing(1)"));
+        QVERIFY(player.positionMs() < 100);
+
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 300, 5000);
+        QVERIFY(player.isPlaying());
     }
 
     void anEntryThatEndsReportsCompletedAndStaysOnIt()

@@ -46,6 +46,19 @@ void FakePlayer::jump(int index)
     m_playing = true;
 }
 
+void FakePlayer::cue(int index)
+{
+    if (!record(QStringLiteral("cue(%1)").arg(index)) || index < 0 || index >= m_playlist.size())
+        return;
+    if (index != m_index) {
+        m_index = index;
+        emit currentIndexChanged(m_index);
+    }
+    m_positionMs = 0;
+    m_completed = false;
+    m_playing = false;
+}
+
 void FakePlayer::play()
 {
     if (record(QStringLiteral("play")))

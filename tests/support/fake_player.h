@@ -17,6 +17,7 @@ public:
 
     void open(const QStringList &playlist, bool play) override;
     void jump(int index) override;
+    void cue(int index) override;
     void play() override;
     void pause() override;
     void playOrPause() override;
@@ -34,7 +35,7 @@ public:
     QStringList playlist() const override { return m_playlist; }
     bool isDisposed() const override { return m_disposed; }
 
-    // Commands received, oldest first, e.g. "open(2,false)", "jump(1)", "play", "pause", "playOrPause",
+    // Commands received, oldest first, e.g. "open(2,false)", "jump(1)", "cue(1)", "play", "pause", "playOrPause",
     // "seek(1500)", "setRate(1.25)", "dispose". Calls after dispose are recorded with the prefix "late:".
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }

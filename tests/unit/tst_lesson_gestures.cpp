@@ -29,7 +29,7 @@ public:
     QList<qint64> seeks;
     QStringList calls;
 
-    bool canStep(int direction, StepBounds) const override { return direction > 0 ? index < count - 1 : index > 0; }
+    bool canStep(int direction) const override { return direction > 0 ? index < count - 1 : index > 0; }
     void stepBy(int direction) override { index += direction; }
     QString currentSegmentName() const override { return QStringLiteral("segment %1").arg(index); }
     bool gestureStep(int direction) override { return SegmentStepRule::swipe(*this, direction); }
@@ -111,7 +111,8 @@ private slots:
 
     void seekDrag_data();
     void seekDrag();
-    void cancelledSeekDoesNotSeek();
+    void interruptedSeekDoesNotSeek_data();
+    void interruptedSeekDoesNotSeek();
 
     void levelIcons_data();
     void levelIcons();
@@ -500,8 +501,18 @@ void TestLessonGestures::seekDrag()
     QVERIFY(lesson.calls.isEmpty());
 }
 
-void TestLessonGestures::cancelledSeekDoesNotSeek()
+// A seek drag ends without seeking when its pointer is cancelled or when a second finger lands on the surface: the
+// overlay goes at once, and the fingers' later moves and lifts commit nothing. The next one-finger drag seeks again.
+void TestLessonGestures::interruptedSeekDoesNotSeek_data()
 {
+    QTest::addColumn<bool>("secondFinger");
+    QTest::newRow("pointer cancelled") << false;
+    QTest::newRow("second finger lands") << true;
+}
+
+void TestLessonGestures::interruptedSeekDoesNotSeek()
+{
+    QFETCH(bool, secondFinger);
     FakeLesson lesson;
     lesson.positionMs = 10000;
     lesson.durationMs = 100000;
@@ -512,11 +523,33 @@ void TestLessonGestures::cancelledSeekDoesNotSeek()
     surface.pointerMove(7, 140, 100);
     surface.pointerMove(7, 340, 100);
     QCOMPARE(surface.seek()->seekOffset(), 20);
-    surface.pointerCancel(7);
+    QVERIFY(surface.seek()->seeking());
+    if (secondFinger) {
+        surface.pointerDown(8, 100, 300);
+        QVERIFY(!surface.dragging());
+        QVERIFY(!surface.seek()->seeking());
+        QCOMPARE(surface.seek()->seekOffset(), 0);
+        surface.pointerMove(7, 345, 100); // slower than a swipe: no step either
+        surface.pointerMove(8, 105, 300);
+        surface.pointerUp(8);
+        surface.pointerMove(7, 600, 100);
+        QVERIFY(!surface.seek()->seeking());
+        surface.pointerUp(7);
+    } else {
+        surface.pointerCancel(7);
+    }
     QVERIFY(!surface.dragging());
     QVERIFY(!surface.seek()->seeking());
     QVERIFY(lesson.seeks.isEmpty());
     QCOMPARE(surface.pointers()->count(), 0);
+    QCOMPARE(lesson.index, 0);
+
+    surface.pointerDown(9, 100, 100);
+    surface.pointerMove(9, 130, 100);
+    surface.pointerMove(9, 140, 100);
+    surface.pointerMove(9, 340, 100);
+    surface.pointerUp(9);
+    QCOMPARE(lesson.seeks, QList<qint64>{30000});
 }
 
 void TestLessonGestures::levelIcons_data()

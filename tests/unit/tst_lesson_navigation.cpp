@@ -1,5 +1,5 @@
 // The lesson navigation on its own, with the record, the playlists and a fake player, and the rest of the lesson
-// (panels, question activity, drawing board) recorded through SegmentEffects: the step rule with both of its bounds,
+// (panels, question activity, drawing board) recorded through SegmentEffects: the step rule and its bounds,
 // what entering each kind of segment asks of the rest of the lesson, and the content view with its serial.
 #include "components/toast.h"
 #include "pages/video/lesson_content.h"
@@ -132,44 +132,31 @@ private slots:
         m_time.reset();
     }
 
-    // One rule for every caller; the two bounds differ only in slide mode, where the skip over a lecture segment
-    // would leave the lesson: the Segments bound says there is no step, the Entries bound (the swipe's) steps in
-    // vain and names the segment it stayed on.
+    // One rule for every caller. In slide mode a step that the skip over a lecture segment would carry out of the
+    // lesson does not exist: the caller's notice is shown and nothing is named.
     void stepRule_data()
     {
         QTest::addColumn<QStringList>("segments");
         QTest::addColumn<int>("start");
         QTest::addColumn<bool>("slides");
         QTest::addColumn<int>("direction");
-        QTest::addColumn<bool>("entriesBound");
         QTest::addColumn<bool>("stepped");
         QTest::addColumn<int>("landed");
         QTest::addColumn<QString>("toast");
-        QTest::addColumn<bool>("compact");
 
         const QStringList plain{"a", "b", "c"};
-        const QStringList lectureLast{"a", "b", "L1"};
-        const QStringList lectureFirst{"L0", "b", "c"};
-        for (bool entries : {false, true}) {
-            const char *bound = entries ? "entries" : "segments";
-            QTest::addRow("%s: next", bound) << plain << 0 << false << 1 << entries << true << 1 << "b" << true;
-            QTest::addRow("%s: previous", bound) << plain << 2 << false << -1 << entries << true << 1 << "b" << true;
-            QTest::addRow("%s: next on the last", bound)
-                << plain << 2 << false << 1 << entries << false << 2 << "none" << true;
-            QTest::addRow("%s: previous on the first", bound)
-                << plain << 0 << false << -1 << entries << false << 0 << "" << true;
-            QTest::addRow("%s: slide mode skips a lecture", bound)
-                << QStringList{"a", "L1", "c"} << 0 << true << 1 << entries << true << 2 << "c" << true;
-        }
-        // Where the bounds part.
-        QTest::newRow("segments: slide mode, only a lecture left")
-            << lectureLast << 1 << true << 1 << false << false << 1 << "none" << true;
-        QTest::newRow("entries: slide mode, only a lecture left")
-            << lectureLast << 1 << true << 1 << true << true << 1 << "b" << true;
-        QTest::newRow("segments: slide mode, only a lecture before")
-            << lectureFirst << 1 << true << -1 << false << false << 1 << "" << true;
-        QTest::newRow("entries: slide mode, only a lecture before")
-            << lectureFirst << 1 << true << -1 << true << true << 1 << "b" << true;
+        QTest::newRow("next") << plain << 0 << false << 1 << true << 1 << "b";
+        QTest::newRow("previous") << plain << 2 << false << -1 << true << 1 << "b";
+        QTest::newRow("next on the last") << plain << 2 << false << 1 << false << 2 << "none";
+        QTest::newRow("previous on the first") << plain << 0 << false << -1 << false << 0 << "";
+        QTest::newRow("slide mode skips a lecture")
+            << QStringList{"a", "L1", "c"} << 0 << true << 1 << true << 2 << "c";
+        QTest::newRow("slide mode, only a lecture left")
+            << QStringList{"a", "b", "L1"} << 1 << true << 1 << false << 1 << "none";
+        QTest::newRow("slide mode, only a lecture before")
+            << QStringList{"L0", "b", "c"} << 1 << true << -1 << false << 1 << "";
+        QTest::newRow("video mode steps onto a last lecture")
+            << QStringList{"a", "b", "L1"} << 1 << false << 1 << true << 2 << "知识精讲L1";
     }
     void stepRule()
     {
@@ -177,44 +164,60 @@ private slots:
         QFETCH(int, start);
         QFETCH(bool, slides);
         QFETCH(int, direction);
-        QFETCH(bool, entriesBound);
         QFETCH(bool, stepped);
         QFETCH(int, landed);
         QFETCH(QString, toast);
-        QFETCH(bool, compact);
 
         LessonNavigation *nav = open(segments);
         nav->setSeekIndex(start);
         nav->setIsPPT(slides);
         const StepNotice none{direction > 0 ? QStringLiteral("none") : QString()};
-        const bool result = SegmentStepRule::step(*nav, direction, none,
-                                                  entriesBound ? StepBounds::Entries : StepBounds::Segments);
-        QCOMPARE(result, stepped);
+        QCOMPARE(SegmentStepRule::step(*nav, direction, none), stepped);
         QCOMPARE(nav->seekIndex(), landed);
         const QList<Toasted> shown = toasts();
         QCOMPARE(shown.size(), toast.isEmpty() ? 0 : 1);
         if (!toast.isEmpty()) {
             QCOMPARE(shown.first().message, toast);
-            QCOMPARE(shown.first().compact, compact);
+            QVERIFY(shown.first().compact);
         }
     }
 
-    // The swipe's notices: a standard toast on the last segment, silence on the first.
+    // The swipe's notices: a standard toast when there is no next segment, silence when there is no previous one,
+    // and the same bounds as every other step: at a slide-mode lecture boundary it says there is no next segment
+    // rather than naming the segment it stayed on.
+    void swipeNotices_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<bool>("slides");
+
+        QTest::newRow("last segment") << QStringList{"a", "b"} << false;
+        QTest::newRow("slide mode, a lecture at each end") << QStringList{"L0", "a", "b", "L3"} << true;
+    }
     void swipeNotices()
     {
-        LessonNavigation *nav = open({"a", "b"});
-        nav->setSeekIndex(1);
+        QFETCH(QStringList, segments);
+        QFETCH(bool, slides);
+
+        LessonNavigation *nav = open(segments);
+        nav->setIsPPT(slides);
+        const int first = slides ? 1 : 0;
+        const int last = slides ? 2 : 1;
+        nav->setSeekIndex(last);
         QVERIFY(!SegmentStepRule::swipe(*nav, 1));
+        QCOMPARE(nav->seekIndex(), last);
         QVERIFY(SegmentStepRule::swipe(*nav, -1));
-        QCOMPARE(nav->seekIndex(), 0);
-        const QList<Toasted> shown = toasts();
+        QCOMPARE(nav->seekIndex(), first);
+        QList<Toasted> shown = toasts();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].message, QStringLiteral("当前已经是最后一节"));
         QVERIFY(!shown[0].compact);
         QCOMPARE(shown[1].message, QStringLiteral("a"));
         QVERIFY(shown[1].compact);
+        m_player->clearCalls();
         QVERIFY(!SegmentStepRule::swipe(*nav, -1));
+        QCOMPARE(nav->seekIndex(), first);
         QCOMPARE(toasts().size(), 2);
+        QVERIFY(m_player->calls().isEmpty());
     }
 
     // What entering each kind of segment asks of the rest of the lesson and of the player.

@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(m_player->calls(), QStringList({"pause", "dispose"}));
         p->play();
         p->jump(1);
-        p->changeQuality(1);
+        p->changeQuality(1, LessonPlayback::EntryUse::Shown);
         p->changeVideoSpeed();
         p->playOrPause();
         m_time->scheduler.advance(2000);

@@ -188,31 +188,43 @@ private slots:
         QVERIFY(!m_player || m_player->openCount() == 0);
     }
 
-    // Where a load ends: shown, or the "load again" state (the screen's way out) for a refusal, a malformed
-    // record and a lesson without segments.
+    // Where a load ends, and what the failure screen says: a refusal in the service's own words, a call that got no
+    // answer as a network failure, a record that cannot be read in a message of the program's own; a lesson without
+    // segments is its own state, which no reload follows.
     void loadStates_data()
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("state");
-        QTest::newRow("lesson") << QString::fromStdString(threeSegments().dump()) << int(VideoPageController::Loaded);
-        QTest::newRow("refusal") << R"({"errno": 4, "errmsg": "no such lesson"})" << int(VideoPageController::LoadFailed);
-        QTest::newRow("malformed") << R"({"list": 3})" << int(VideoPageController::LoadFailed);
+        QTest::addColumn<QString>("message");
+        const int failed = int(VideoPageController::LoadFailed);
+        QTest::newRow("lesson") << QString::fromStdString(threeSegments().dump()) << int(VideoPageController::Loaded)
+                                << "";
+        QTest::newRow("refusal") << R"({"errno": 4, "errmsg": "本课尚未开放"})" << failed << "本课尚未开放";
+        QTest::newRow("refusal without a reason") << R"({"errno": 4, "errmsg": null})" << failed
+                                                  << "课程加载失败，请稍后重试";
+        QTest::newRow("no answer") << R"({"errno": -1, "errmsg": "Connection refused"})" << failed
+                                   << "课程加载失败，请检查网络后重试";
+        QTest::newRow("malformed") << R"({"list": 3})" << failed << "课程加载失败，请稍后重试";
         QTest::newRow("no segments") << R"({"list": [{"name": "a", "knowledges": []}]})"
-                                     << int(VideoPageController::LoadFailed);
+                                     << int(VideoPageController::NoContent) << "";
     }
     void loadStates()
     {
         QFETCH(QString, record);
         QFETCH(int, state);
+        QFETCH(QString, message);
         auto *c = make();
         QSignalSpy spy(c, &VideoPageController::loadStateChanged);
         QCOMPARE(c->loadState(), int(VideoPageController::Loading));
         c->applyLessonReply(Json::parse(record.toStdString()));
         QCOMPARE(c->loadState(), state);
         QCOMPARE(spy.count(), 1);
-        // A reload is only for a failed load; a shown lesson is not asked for again.
+        if (state == int(VideoPageController::LoadFailed))
+            QCOMPARE(c->loadFailureMessage(), message);
+        // A reload is only for a failed load; a shown or empty lesson is not asked for again.
         c->reload();
-        QCOMPARE(c->loadState(), state == int(VideoPageController::Loaded) ? state : int(VideoPageController::Loading));
+        QCOMPARE(c->loadState(), state == int(VideoPageController::LoadFailed) ? int(VideoPageController::Loading)
+                                                                                : state);
     }
 
     void lessonStartingWithAnExerciseEntersIt()
@@ -388,6 +400,97 @@ private slots:
         m_time->scheduler.advance(1200);
         QCOMPARE(m_player->count("seek(4200)"), 2);
         QCOMPARE(c->seekIndex(), 2);
+
+        // Switched back before the seek: the reopened entry reports its start, but the position the first switch
+        // remembered is the one that comes back, once.
+        c->changeQuality();
+        m_player->emitPosition(0);
+        m_time->scheduler.advance(500);
+        c->changeQuality();
+        m_time->scheduler.advance(1200);
+        QCOMPARE(m_player->count("seek(4200)"), 3);
+        QCOMPARE(m_player->count("seek(0)"), 0);
+    }
+
+    // A step while the switch still waits to seek: the remembered position belongs to the entry that was left and
+    // never reaches the new one, whichever way the segment changed.
+    void segmentChangeCancelsTheQualitySeek_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("next") << "next";
+        QTest::newRow("previous") << "previous";
+        QTest::newRow("catalog") << "catalog";
+        QTest::newRow("restart") << "restart";
+    }
+    void segmentChangeCancelsTheQualitySeek()
+    {
+        QFETCH(QString, how);
+        auto *c = loaded(slideLesson());
+        c->changeCatalogSubItemJson(video(3, "", ""));
+        m_player->emitPosition(4200);
+        c->changeQuality();
+        m_time->scheduler.advance(600);
+        if (how == "next")
+            c->nextVideo();
+        else if (how == "previous")
+            c->previousVideo();
+        else if (how == "catalog")
+            c->changeCatalogSubItemJson(video(5, "", ""));
+        else
+            c->restartLesson();
+        m_player->clearCalls();
+        m_time->scheduler.advance(5000);
+        QCOMPARE(m_player->calls(), QStringList());
+
+        // The next switch seeks again, and only once.
+        m_player->emitPosition(1500);
+        c->changeQuality();
+        m_time->scheduler.advance(1200);
+        QCOMPARE(m_player->count("seek(1500)"), 1);
+        QCOMPARE(m_player->calls().filter("seek").size(), 1);
+    }
+
+    // The switch while a video segment is shown as its slide: the new playlist is made ready paused on that
+    // segment, with no sound behind the slide, and its position comes back when the video is shown again. A
+    // segment that is no video keeps the player paused and its placeholder entry is never loaded.
+    void qualitySwitchBehindASlideStaysPaused()
+    {
+        auto *c = loaded(slideLesson());
+        c->changeCatalogSubItemJson(video(3, "", ""));
+        m_player->emitPosition(4200);
+        c->changeToImage();
+        m_player->clearCalls();
+
+        c->changeQuality();
+        QVERIFY(!c->isHD());
+        QCOMPARE(m_player->calls(), QStringList({"open(5,false)", "cue(2)"}));
+        QVERIFY(!m_player->isPlaying());
+        QCOMPARE(m_player->currentIndex(), 2);
+        m_time->scheduler.advance(1200);
+        QCOMPARE(m_player->lastCall(), QStringLiteral("seek(4200)"));
+        QVERIFY(!m_player->isPlaying());
+        c->changeToVideo();
+        QCOMPARE(m_player->lastCall(), QStringLiteral("play"));
+
+        // Slide mode entered on one segment, switched on another: the old entry's position does not travel.
+        c->changeToImage();
+        c->nextVideo();
+        QCOMPARE(c->seekIndex(), 3);
+        m_player->clearCalls();
+        c->changeQuality();
+        QCOMPARE(m_player->calls(), QStringList({"open(5,false)", "cue(3)"}));
+        m_time->scheduler.advance(2000);
+        QCOMPARE(m_player->calls().filter("seek").size(), 0);
+
+        delete m_controller;
+        auto *e = loaded(threeSegments());
+        e->nextVideo();
+        QCOMPARE(e->videoStaus(), 3);
+        m_player->clearCalls();
+        e->changeQuality();
+        QCOMPARE(m_player->calls(), QStringList({"open(3,false)"}));
+        m_time->scheduler.advance(2000);
+        QCOMPARE(m_player->calls(), QStringList({"open(3,false)"}));
     }
 
     void slideModeSkipsLectures()
@@ -533,18 +636,18 @@ private slots:
         QCOMPARE(c->currentSegmentName(), QStringLiteral("练习"));
     }
 
-    // The two-finger swipe keeps its own bound: in slide mode with only a lecture segment left it "steps" in vain
-    // and names the segment it stayed on, where the views' step rule says there is no next segment.
-    void swipeKeepsItsBound()
+    // The two-finger swipe and the views' steps share their bounds: in slide mode with only a lecture segment left
+    // there is no next segment for either, and the swipe says so instead of naming the segment it stayed on.
+    void swipeSharesTheStepBounds()
     {
         auto *c = loaded(slideLesson());
         c->changeToImage();
         c->nextVideo();
         c->nextVideo();
         QCOMPARE(c->seekIndex(), 3);
-        QVERIFY(c->gestureStep(1));
+        QVERIFY(!c->gestureStep(1));
         QCOMPARE(c->seekIndex(), 3);
-        QCOMPARE(lastToast(), QStringLiteral("小结"));
+        QCOMPARE(lastToast(), QStringLiteral("当前已经是最后一节"));
         QVERIFY(!c->stepNext(QStringLiteral("没有了")));
         QCOMPARE(lastToast(), QStringLiteral("没有了"));
         // Outside slide mode both agree.

@@ -147,6 +147,7 @@ std::string lessonName(int lessonId)
     case 102: return "认识三角形";
     case 103: return "快速体验课";
     case 104: return "互动体验课";
+    case 105: return "新课筹备中";
     }
     return {};
 }
@@ -209,6 +210,10 @@ Json lessonCatalog(int lessonId, const std::string &b)
                                  exercise(10403, "课本练习：口算 10 题", 12, 10)})),
             section(3, "结束", Json::array({video(10404, "互动体验：结束", l104B, "practice", "", false, b)})),
         });
+        break;
+    case 105:
+        // Not on any schedule: a lesson whose content is not there yet (a section without segments).
+        list = Json::array({section(1, "筹备中", Json::array())});
         break;
     default: return nullptr;
     }

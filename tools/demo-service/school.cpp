@@ -78,6 +78,7 @@ int lessonNo(int lessonId)
     case 102: return 6;
     case 103: return 1;
     case 104: return 2;
+    case 105: return 3;
     }
     return 0;
 }

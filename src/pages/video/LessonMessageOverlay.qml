@@ -30,6 +30,10 @@ Rectangle {
             objectName: "overlayMessage"
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
+            // A long reason from the service wraps rather than running off the screen.
+            width: Math.min(implicitWidth, root.width - S.w(240))
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
             text: root.message
             color: "white"
             font.family: S.bold

@@ -81,12 +81,14 @@ Item {
             onPointerCancel: id => gestures.pointerCancel(id)
         }
 
-        // The play button and the feedback icon share the corner and the scale-fade animation.
+        // The play button and the feedback icon share the corner and the scale-fade animation; the icon is centred
+        // on the button, so both grow from the same point.
         Image {
+            id: playButton
             objectName: "playButton"
             visible: root.controller ? root.controller.showPlayButton : false
             x: S.w(30)
-            y: parent.height - S.w(30) - height
+            y: parent.height - S.h(30) - height
             width: S.w(120)
             height: S.w(120)
             source: "qrc:/assets/images/video_play_center.png"
@@ -101,8 +103,7 @@ Item {
         Image {
             objectName: "feedbackIcon"
             visible: root.feedbackShown
-            x: S.w(30) + (S.w(120) - width) / 2
-            y: parent.height - S.w(30) - S.w(120) + (S.w(120) - height) / 2
+            anchors.centerIn: playButton
             width: S.w(110)
             height: S.w(110)
             source: root.playing ? "qrc:/assets/images/video_pause_center.png"
@@ -164,7 +165,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: S.h(4)
-            radius: 0
+            radius: S.r(10)
             progress: root.controller ? root.controller.playbackProgress : 0
         }
 

@@ -217,13 +217,15 @@ Item {
         onSecondClicked: Navigator.pop()
     }
 
-    // The lesson could not be loaded: a way out instead of an endless indicator.
+    // The lesson could not be loaded: a way out instead of an endless indicator. A lesson without content offers
+    // no reload: it would come back just as empty.
     LessonMessageOverlay {
         objectName: "loadFailedOverlay"
         anchors.fill: parent
-        visible: page.controller ? page.controller.loadState === LessonContent.LoadFailed : false
-        message: "课程加载失败，请检查网络后重试"
-        firstText: "重新加载"
+        readonly property bool empty: page.controller ? page.controller.loadState === LessonContent.NoContent : false
+        visible: page.controller ? page.controller.loadState === LessonContent.LoadFailed || empty : false
+        message: empty ? "本课暂无内容" : (page.controller ? page.controller.loadFailureMessage : "")
+        firstText: empty ? "" : "重新加载"
         secondText: "返回"
         onFirstClicked: page.controller.reload()
         onSecondClicked: Navigator.pop()

@@ -55,13 +55,31 @@ void LessonContent::load(Completion done)
                               });
         } catch (const std::exception &e) {
             reportParseFailure(e);
+            m_failureMessage = kLoadFailure;
             setLoadState(LoadFailed);
         }
     });
 }
 
+QString LessonContent::failureMessageFor(const Json &result)
+{
+    if (!result.is_object() || !result.contains("errno"))
+        return kLoadFailure;
+    const Json &code = result.at("errno");
+    if (code.is_number() && code.get<double>() < 0)
+        return kNetworkFailure; // the call never got an answer
+    const auto message = result.find("errmsg");
+    if (message != result.end() && message->is_string()) {
+        const QString text = QString::fromStdString(message->get<std::string>()).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return kLoadFailure;
+}
+
 bool LessonContent::applyRecord(const Json &result, const Completion &done)
 {
+    m_failureMessage = failureMessageFor(result);
     if (result.is_object() && result.contains("errno"))
         return false;
     try {

@@ -21,8 +21,14 @@ public:
     using Json = nlohmann::ordered_json;
     using Completion = std::function<void(const Json &segments)>;
 
-    enum LoadState { Loading = 0, Loaded = 1, LoadFailed = 2 };
+    // NoContent: the lesson came, but without a single segment; asking again will not help.
+    enum LoadState { Loading = 0, Loaded = 1, LoadFailed = 2, NoContent = 3 };
     Q_ENUM(LoadState)
+
+    // What the teacher is told when the lesson did not load: a transport failure, and a record the program cannot
+    // read or a refusal that gives no reason. A refusal with a reason shows the service's own words.
+    static inline const QString kNetworkFailure = QStringLiteral("课程加载失败，请检查网络后重试");
+    static inline const QString kLoadFailure = QStringLiteral("课程加载失败，请稍后重试");
 
     // The lesson is asked for this long after the screen opened, so that the page's own opening is under way
     // before the answer (and the player it sets off) competes for the UI thread.
@@ -43,6 +49,9 @@ public:
     bool applyRecord(const Json &result, const Completion &done);
     LoadState loadState() const { return m_loadState; }
     void setLoadState(LoadState state);
+    // Why the last load failed (for LoadFailed; set before the state changes, so it is current when that is told).
+    QString failureMessage() const { return m_failureMessage; }
+    static QString failureMessageFor(const Json &result);
     // The screen has closed: an answer still on its way is dropped.
     void close() { m_closed = true; }
 
@@ -92,5 +101,6 @@ private:
     JsonListCache m_segmentsVariant;
     JsonListCache m_membersVariant;
     LoadState m_loadState = Loading;
+    QString m_failureMessage = kLoadFailure;
     bool m_closed = false;
 };

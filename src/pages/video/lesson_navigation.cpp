@@ -173,6 +173,13 @@ void LessonNavigation::enterSegment(bool fromCatalog)
 
 // ---- steps ----
 
+void LessonNavigation::leaveSegment()
+{
+    // A definition switch still waiting to seek would land the old entry's position on the new one.
+    m_playback.cancelQualitySeek();
+    m_effects.leaveSegment();
+}
+
 void LessonNavigation::nextVideo()
 {
     int index = m_seekIndex + 1;
@@ -184,7 +191,7 @@ void LessonNavigation::nextVideo()
     setDirext(1);
     setSeekIndex(index);
     m_content.selectInCatalog(currentSegment());
-    m_effects.leaveSegment();
+    leaveSegment();
     m_effects.closeAnswerResult();
     enterSegment(false);
 }
@@ -199,7 +206,7 @@ void LessonNavigation::previousVideo(bool backFirst)
     }
     if (index < 0 || index >= m_content.segmentCount())
         return;
-    m_effects.leaveSegment();
+    leaveSegment();
     setDirext(-1);
     setSeekIndex(index);
     m_effects.closeAnswerResult();
@@ -209,7 +216,7 @@ void LessonNavigation::previousVideo(bool backFirst)
 
 void LessonNavigation::changeCatalogSubItem(const Json &item)
 {
-    m_effects.leaveSegment();
+    leaveSegment();
     m_content.selectInCatalog(item);
     // An id that is not in the lesson keeps the current segment.
     const int index = m_content.indexOfId(LessonContent::segmentId(item));
@@ -258,6 +265,15 @@ void LessonNavigation::changeToVideo()
         m_playback.jump(m_seekIndex);
 }
 
+void LessonNavigation::changeQuality()
+{
+    using Use = LessonPlayback::EntryUse;
+    Use use = Use::None;
+    if (LessonContent::segmentType(currentSegment()) == QLatin1String("video"))
+        use = m_isPPT ? Use::Hidden : Use::Shown;
+    m_playback.changeQuality(m_seekIndex, use);
+}
+
 // ---- step rule ----
 
 bool LessonNavigation::hasNextSegment() const
@@ -277,15 +293,15 @@ bool LessonNavigation::hasPreviousSegment() const
 
 bool LessonNavigation::step(int direction, const StepNotice &none)
 {
-    return SegmentStepRule::step(*this, direction, none, StepBounds::Segments);
+    return SegmentStepRule::step(*this, direction, none);
 }
 
-bool LessonNavigation::canStep(int direction, StepBounds bounds) const
+bool LessonNavigation::canStep(int direction) const
 {
     if (direction > 0)
-        return bounds == StepBounds::Entries ? m_seekIndex < m_playback.entryCount() - 1 : hasNextSegment();
+        return hasNextSegment();
     if (direction < 0)
-        return bounds == StepBounds::Entries ? m_seekIndex > 0 : hasPreviousSegment();
+        return hasPreviousSegment();
     return false;
 }
 

@@ -97,16 +97,19 @@ public:
     void applyDecorations();
     void changeToImage();
     void changeToVideo();
+    // The other definition, at the current segment: played when its video is on screen, only made ready behind
+    // its slide, not loaded at all for a segment that is no video.
+    void changeQuality();
     // The player has played the current entry to its end.
     void entryCompleted();
 
-    // The step rule with the Segments bound.
+    // The step rule's bounds.
     bool hasNextSegment() const;
     bool hasPreviousSegment() const;
     bool step(int direction, const StepNotice &none);
 
     // SegmentStepper
-    bool canStep(int direction, StepBounds bounds) const override;
+    bool canStep(int direction) const override;
     void stepBy(int direction) override;
 
 signals:
@@ -125,6 +128,8 @@ signals:
 
 private:
     void contentStateChanged();
+    // The current segment is being left for another (or for itself again from the start).
+    void leaveSegment();
 
     LessonContent &m_content;
     LessonPlayback &m_playback;

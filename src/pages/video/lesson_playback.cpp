@@ -124,19 +124,40 @@ void LessonPlayback::watchBuffering()
     });
 }
 
-void LessonPlayback::changeQuality(int index)
+void LessonPlayback::changeQuality(int index, EntryUse use)
 {
-    const qint64 remembered = m_position;
+    // Switched again before the last switch has sought: the entry has not got back to its position yet, so that
+    // switch's position is the one to come back to.
+    const qint64 remembered = m_qualitySeek ? m_qualitySeekMs : m_position;
+    cancelQualitySeek();
     const QStringList entries = m_isHD ? m_sdVideoUrls : m_videoUrls;
     m_isHD = !m_isHD;
     emit isHDChanged();
-    withPlayer([&](Player *p) {
-        p->open(entries, true);
+    Player *p = player();
+    if (!p)
+        return;
+    // In slide mode the player may still hold the entry where slide mode began: its position says nothing about
+    // the segment now current.
+    const bool positionOfThisEntry = p->currentIndex() == index;
+    p->open(entries, use == EntryUse::Shown);
+    if (use == EntryUse::Shown)
         p->jump(index);
-    });
-    Scheduler::instance()->singleShot(kQualitySeekDelayMs, this, [this, remembered] {
+    else if (use == EntryUse::Hidden)
+        p->cue(index); // the slide stays on screen without the video's sound behind it
+    if (use == EntryUse::None || !positionOfThisEntry)
+        return;
+    m_qualitySeekMs = remembered;
+    m_qualitySeek = Scheduler::instance()->singleShot(kQualitySeekDelayMs, this, [this, remembered] {
+        m_qualitySeek = 0;
         withPlayer([remembered](Player *p) { p->seek(remembered); });
     });
+}
+
+void LessonPlayback::cancelQualitySeek()
+{
+    if (m_qualitySeek)
+        Scheduler::instance()->cancel(m_qualitySeek);
+    m_qualitySeek = 0;
 }
 
 void LessonPlayback::changeVideoSpeed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/scheduler.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -45,7 +47,15 @@ public:
     // From the first buffering on, every end of buffering takes the loading indicator away.
     void watchBuffering();
 
-    void changeQuality(int index);
+    // What the current segment does with its entry while the definition changes: its video is on screen and
+    // plays; it is shown as its slide, so the entry is only made ready, paused; or it is no video at all and its
+    // entry is a placeholder never to be loaded.
+    enum class EntryUse { Shown, Hidden, None };
+    // Reopens the playlist in the other definition on entry `index` and, kQualitySeekDelayMs later, seeks the
+    // position it had (not for EntryUse::None).
+    void changeQuality(int index, EntryUse use);
+    // The segment changed: a remembered position belongs to the entry that was left.
+    void cancelQualitySeek();
     void changeVideoSpeed();
     void playOrPause();
     void play();
@@ -94,6 +104,8 @@ private:
     bool m_closed = false;
     bool m_listening = false;
     bool m_bufferingSeen = false;
+    Scheduler::TimerId m_qualitySeek = 0;
+    qint64 m_qualitySeekMs = 0;
 
     QStringList m_videoUrls;
     QStringList m_sdVideoUrls;

@@ -12,9 +12,9 @@ void tell(const QString &message, bool compact)
 }
 } // namespace
 
-bool SegmentStepRule::step(SegmentStepper &lesson, int direction, const StepNotice &none, StepBounds bounds)
+bool SegmentStepRule::step(SegmentStepper &lesson, int direction, const StepNotice &none)
 {
-    if (!lesson.canStep(direction, bounds)) {
+    if (!lesson.canStep(direction)) {
         if (!none.message.isEmpty())
             tell(none.message, none.compact);
         return false;
@@ -27,5 +27,5 @@ bool SegmentStepRule::step(SegmentStepper &lesson, int direction, const StepNoti
 bool SegmentStepRule::swipe(SegmentStepper &lesson, int direction)
 {
     const StepNotice none = direction > 0 ? StepNotice{kSwipeLastSegment, false} : StepNotice{};
-    return step(lesson, direction, none, StepBounds::Entries);
+    return step(lesson, direction, none);
 }

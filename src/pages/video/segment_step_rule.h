@@ -6,12 +6,6 @@
 // way and show the new segment's name, otherwise tell the teacher what the asking view tells (or nothing). The views
 // differ only in that message; the lesson controller applies the rule, so no view shows a toast of its own.
 
-// How far a step may go. Segments: slide mode's skip over a lecture segment is counted, so a step that the skip would
-// carry out of the lesson does not exist. Entries: only the playlist entries are counted; such a step then counts as
-// done, is dropped by the navigation, and the current segment's name is shown again. The two-finger swipe has always
-// used Entries.
-enum class StepBounds { Segments, Entries };
-
 // What the teacher is told when there is no segment in the asked direction; nothing while `message` is empty.
 struct StepNotice
 {
@@ -25,8 +19,9 @@ class SegmentStepper
 {
 public:
     virtual ~SegmentStepper() = default;
-    // `direction` is +1 for the next segment, -1 for the previous one.
-    virtual bool canStep(int direction, StepBounds bounds) const = 0;
+    // `direction` is +1 for the next segment, -1 for the previous one. In slide mode the lecture segment a step would
+    // skip counts: a step that the skip would carry out of the lesson does not exist.
+    virtual bool canStep(int direction) const = 0;
     virtual void stepBy(int direction) = 0;
     virtual QString currentSegmentName() const = 0;
 };
@@ -36,10 +31,11 @@ namespace SegmentStepRule {
 inline const QString kSwipeLastSegment = QStringLiteral("当前已经是最后一节");
 
 // True when it stepped.
-bool step(SegmentStepper &lesson, int direction, const StepNotice &none, StepBounds bounds = StepBounds::Segments);
+bool step(SegmentStepper &lesson, int direction, const StepNotice &none);
 
-// Two fingers moved sideways: fingers moving left ask for the next segment (on the last one the standard toast says
-// so), moving right for the previous one (nothing is said on the first).
+// Two fingers moved sideways: fingers moving left ask for the next segment (when there is none the standard toast
+// says so), moving right for the previous one (nothing is said when there is none). The same bounds as every other
+// step, so a swipe never toasts a name without having stepped.
 bool swipe(SegmentStepper &lesson, int direction);
 
 } // namespace SegmentStepRule

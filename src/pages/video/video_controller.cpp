@@ -13,9 +13,9 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
       m_playback(new LessonPlayback(std::move(playerFactory), this)),
       m_navigation(new LessonNavigation(*m_content, *m_playback, *this, this))
 {
-    // A failed load takes the indicator away before the screen offers its way out.
+    // A failed or empty load takes the indicator away before the screen offers its way out.
     connect(m_content, &LessonContent::loadStateChanged, this, [this] {
-        if (m_content->loadState() == LessonContent::LoadFailed)
+        if (m_content->loadState() == LoadFailed || m_content->loadState() == NoContent)
             LoadingOverlay::instance()->dismiss();
     });
     forwardMemberSignals();
@@ -138,9 +138,9 @@ void VideoPageController::initData()
 void VideoPageController::onLessonLoaded()
 {
     // A lesson without a single segment has nothing to show; the teacher is better served by the way out than by
-    // a black screen under the loading indicator.
+    // a black screen under the loading indicator. Asking again would bring the same empty lesson.
     if (segmentsJson().empty()) {
-        m_content->setLoadState(LoadFailed);
+        m_content->setLoadState(NoContent);
         return;
     }
     addVideoUrls();

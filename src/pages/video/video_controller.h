@@ -41,6 +41,8 @@ class VideoPageController : public Controller, public LessonGestureTarget, priva
     Q_PROPERTY(QVariantList segments READ segments NOTIFY segmentsChanged)
     Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
     Q_PROPERTY(LessonContent::LoadState loadState READ loadState NOTIFY loadStateChanged)
+    // What the failed-load screen says: the service's reason for a refusal, else a message of its own.
+    Q_PROPERTY(QString loadFailureMessage READ loadFailureMessage NOTIFY loadStateChanged)
     // Navigation.
     Q_PROPERTY(int seekIndex READ seekIndex WRITE setSeekIndex NOTIFY seekIndexChanged)
     Q_PROPERTY(int dirext READ dirext WRITE setDirext NOTIFY dirextChanged)
@@ -103,6 +105,7 @@ public:
     static constexpr LoadState Loading = LessonContent::Loading;
     static constexpr LoadState Loaded = LessonContent::Loaded;
     static constexpr LoadState LoadFailed = LessonContent::LoadFailed;
+    static constexpr LoadState NoContent = LessonContent::NoContent;
 
     // An empty factory plays through libmpv; tests hand in one that makes a fake player.
     explicit VideoPageController(PlayerFactory playerFactory = {}, QObject *parent = nullptr);
@@ -130,11 +133,12 @@ public:
     // Asks the service for the lesson once more after a failed load.
     Q_INVOKABLE void reload();
     LoadState loadState() const { return m_content->loadState(); }
+    QString loadFailureMessage() const { return m_content->failureMessage(); }
 
     // Playlists and player.
     Q_INVOKABLE void addVideoUrls();
     Q_INVOKABLE void addSDVideoUrls();
-    Q_INVOKABLE void changeQuality() { m_playback->changeQuality(seekIndex()); }
+    Q_INVOKABLE void changeQuality() { m_navigation->changeQuality(); }
     Q_INVOKABLE void changeVideoSpeed() { m_playback->changeVideoSpeed(); }
     Q_INVOKABLE void playOrPause() { m_playback->playOrPause(); }
     // The player, created on first use; null once the lesson has closed.

@@ -63,6 +63,12 @@ void VideoSurfaceGestures::pointerDown(int id, qreal x, qreal y)
         m_axis = Axis::None;
     } else {
         m_tapCandidate = false; // a contact of several fingers is never a tap
+        // A seek built by one finger is not the teacher's once a second one lands (a two-finger swipe is starting):
+        // dropped as if its pointer had been cancelled, overlay and all.
+        if (m_dragKind == Axis::Horizontal) {
+            m_seek.abandon();
+            setDragging(false);
+        }
     }
 }
 
