@@ -24,39 +24,30 @@ void FakePlayer::open(const QStringList &playlist, bool play)
         return;
     m_playlist = playlist;
     const int index = playlist.isEmpty() ? -1 : 0;
+    enter(index, play && index >= 0);
+}
+
+void FakePlayer::enter(int index, bool playing)
+{
     if (index != m_index) {
         m_index = index;
         emit currentIndexChanged(m_index);
     }
     m_positionMs = 0;
     m_completed = false;
-    m_playing = play && index >= 0;
+    m_playing = playing;
 }
 
 void FakePlayer::jump(int index)
 {
-    if (!record(QStringLiteral("jump(%1)").arg(index)) || index < 0 || index >= m_playlist.size())
-        return;
-    if (index != m_index) {
-        m_index = index;
-        emit currentIndexChanged(m_index);
-    }
-    m_positionMs = 0;
-    m_completed = false;
-    m_playing = true;
+    if (record(QStringLiteral("jump(%1)").arg(index)) && index >= 0 && index < m_playlist.size())
+        enter(index, true);
 }
 
 void FakePlayer::cue(int index)
 {
-    if (!record(QStringLiteral("cue(%1)").arg(index)) || index < 0 || index >= m_playlist.size())
-        return;
-    if (index != m_index) {
-        m_index = index;
-        emit currentIndexChanged(m_index);
-    }
-    m_positionMs = 0;
-    m_completed = false;
-    m_playing = false;
+    if (record(QStringLiteral("cue(%1)").arg(index)) && index >= 0 && index < m_playlist.size())
+        enter(index, false);
 }
 
 void FakePlayer::play()

@@ -53,6 +53,8 @@ public:
 
 private:
     bool record(const QString &call); // false once disposed
+    // Onto an entry from its start, as the real player is once it has loaded it.
+    void enter(int index, bool playing);
 
     QStringList m_calls;
     QStringList m_playlist;
