@@ -135,8 +135,17 @@ int main(int argc, char *argv[])
     }
     const QString first = base + "/hd/videos/l103_a.mp4", second = base + "/hd/videos/l103_b.mp4";
 
-    const Figures ours = measureOurs(first, second, runs);
-    const Figures theirs = measureMpv(first, second, runs);
+    // Alternating, one run of each at a time, so that both sides meet the same neighbours' load.
+    Figures ours, theirs;
+    for (int run = 0; run < runs; ++run) {
+        const Figures a = measureOurs(first, second, 1), b = measureMpv(first, second, 1);
+        ours.open << a.open;
+        ours.jump << a.jump;
+        ours.jumpRestart << a.jumpRestart;
+        theirs.open << b.open;
+        theirs.jump << b.jump;
+        theirs.jumpRestart << b.jumpRestart;
+    }
     service.terminate();
     service.waitForFinished(3000);
 
