@@ -1,20 +1,26 @@
 // One service call round trip on loopback: the program's client (envelope, token, logging
 // included) against a bare QNetworkAccessManager post of the same body, alternating in one
-// run. Starts its own demo service.
+// run. Starts its own demo service. Beside the ratio (which drifts toward 1 as the service's
+// own latency grows) it reports the client's own cost per call: wall time and this process's
+// CPU time over the bare post. The client's log goes to a real file, as a classroom machine's
+// would; BENCH_NO_LOG=1 switches it off, and the output says which was measured.
 //
-//   bench/bench_agent [rounds] >/dev/null     (figures go to standard error)
+//   bench/bench_agent [rounds]     (figures go to standard error)
 #include "utils/agent.h"
 #include "utils/logger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -74,30 +80,55 @@ int main(int argc, char *argv[])
         reply->deleteLater();
     };
 
-    if (qEnvironmentVariableIsSet("BENCH_NO_LOG"))
-        logger.setSink([](std::string_view) {});
+    const bool logging = !qEnvironmentVariableIsSet("BENCH_NO_LOG");
+    QTemporaryFile logFile(QDir::tempPath() + "/bench_agent_XXXXXX.log");
+    if (logging && !logFile.open()) {
+        std::fprintf(stderr, "bench_agent: cannot open a log file in %s\n", qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    // Written and flushed entry by entry, as the console writes its own.
+    logger.setSink([&](std::string_view block) {
+        if (!logging)
+            return;
+        logFile.write(block.data(), qint64(block.size()));
+        logFile.flush();
+    });
     for (int i = 0; i < 20; ++i) // warm both connections
         viaAgent(), viaBare();
-    std::vector<double> a, b, ratios;
+    const qint64 logBefore = logging ? logFile.size() : 0;
+    std::vector<double> a, b, ratios, differences;
+    double cpuA = 0, cpuB = 0; // this process's CPU seconds (the service is another process)
     QElapsedTimer t;
     for (int i = 0; i < rounds; ++i) {
         // Alternate which goes first so neither always follows the other's connection work.
         for (int k = 0; k < 2; ++k) {
+            const std::clock_t c0 = std::clock();
             if ((i + k) % 2 == 0) {
                 t.start();
                 viaAgent();
                 a.push_back(t.nsecsElapsed() / 1e3);
+                cpuA += double(std::clock() - c0) / CLOCKS_PER_SEC;
             } else {
                 t.start();
                 viaBare();
                 b.push_back(t.nsecsElapsed() / 1e3);
+                cpuB += double(std::clock() - c0) / CLOCKS_PER_SEC;
             }
         }
         ratios.push_back(a.back() / b.back());
+        differences.push_back(a.back() - b.back());
     }
-    std::fprintf(stderr, "rounds: %d\nagent asyncCall  median %.0f us\nbare QNAM post   median %.0f us\n"
+    std::fprintf(stderr, "rounds: %d\nagent asyncCall  median %.0f us, CPU %.0f us per call\n"
+                         "bare QNAM post   median %.0f us, CPU %.0f us per call\n"
+                         "client's own cost per call: %.0f us (median pairwise difference), %.0f us CPU\n"
                          "ratio median (pairwise) %.2f, of medians %.2f\n",
-                 rounds, median(a), median(b), median(ratios), median(a) / median(b));
+                 rounds, median(a), cpuA * 1e6 / rounds, median(b), cpuB * 1e6 / rounds, median(differences),
+                 (cpuA - cpuB) * 1e6 / rounds, median(ratios), median(a) / median(b));
+    if (logging)
+        std::fprintf(stderr, "logging: on, to the file %s (%.1f KB over the timed calls)\n",
+                     qPrintable(logFile.fileName()), (logFile.size() - logBefore) / 1024.0);
+    else
+        std::fprintf(stderr, "logging: OFF (BENCH_NO_LOG is set): the client's cost above leaves its log out\n");
     service.terminate();
     service.waitForFinished(3000);
     return 0;
