@@ -330,12 +330,13 @@ private slots:
         const QRect frame = videoRect();
 
         // Play by the play button, then a double tap pauses and brings the button back.
+        // (Generous limits: a loaded two-core machine has taken more than five seconds here.)
         click("playButton");
-        QTRY_VERIFY_WITH_TIMEOUT(c->isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isPlaying(), 15000);
         fingerTap(frame.center());
         QTest::qWait(120);
         fingerTap(frame.center());
-        QTRY_VERIFY_WITH_TIMEOUT(!c->isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isPlaying(), 15000);
         QTRY_VERIFY(item("playButton"));
         QTest::qWait(700);
         saveScreenshot(grab(window()), "lesson_paused_play_button");
@@ -376,13 +377,29 @@ private slots:
         VideoPageController *c = lesson();
         QVERIFY(c);
         const QPoint at = videoRect().center() + QPoint(-500, -100);
+        // The order is recorded as it happens: on a loaded machine the test may first look after
+        // the catalog has already replaced the ring.
+        QStringList shown;
+        const auto ring = connect(c, &VideoPageController::toolVisibleChanged, this, [&] {
+            if (c->toolVisible())
+                shown << "ring";
+        });
+        const auto catalog = connect(c, &VideoPageController::catalogVisibleChanged, this, [&] {
+            if (c->catalogVisible())
+                shown << "catalog";
+        });
         QTest::touchEvent(window(), m_touch).press(0, at);
-        QTRY_VERIFY_WITH_TIMEOUT(c->toolVisible(), 2000);
-        QVERIFY(!c->catalogVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
+        QCOMPARE(shown.first(), QString("ring"));
         QCOMPARE(c->toolPosition().toPoint(), at);
-        QTest::qWait(200);
-        saveScreenshot(grab(window()), "lesson_tool_ring");
-        QTRY_VERIFY_WITH_TIMEOUT(c->catalogVisible(), 3000);
+        if (c->toolVisible()) {
+            QTest::qWait(200);
+            saveScreenshot(grab(window()), "lesson_tool_ring");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(c->catalogVisible(), 5000);
+        QCOMPARE(shown, (QStringList{"ring", "catalog"}));
+        disconnect(ring);
+        disconnect(catalog);
         QVERIFY(!c->toolVisible());
         // Placed right of the finger: it fits there.
         QCOMPARE(c->catalogPosition().x(), qreal(at.x()));
