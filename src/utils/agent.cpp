@@ -238,15 +238,19 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
 
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    if (m_pendingFuncs.contains(func)) {
-        // Completed from the event loop, like every other result, but nothing is sent.
+    // A call that ends before anything is sent is still completed from the event loop, like every
+    // other result.
+    auto completeLater = [this, guard, hadContext, done](const Json &result) {
         QMetaObject::invokeMethod(
             this,
-            [guard, hadContext, done]() {
+            [guard, hadContext, done, result]() {
                 if ((!hadContext || guard) && done)
-                    done(failure(-1, kAlreadyCalled));
+                    done(result);
             },
             Qt::QueuedConnection);
+    };
+    if (m_pendingFuncs.contains(func)) {
+        completeLater(failure(-1, kAlreadyCalled));
         return;
     }
     m_pendingFuncs.insert(func);
@@ -257,14 +261,7 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
     try {
         body = requestBody(func, params);
     } catch (const std::exception &e) {
-        const Json result = failCall(func, QString::fromUtf8(e.what()), QNetworkReply::NoError);
-        QMetaObject::invokeMethod(
-            this,
-            [guard, hadContext, done, result]() {
-                if ((!hadContext || guard) && done)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+        completeLater(failCall(func, QString::fromUtf8(e.what()), QNetworkReply::NoError));
         return;
     }
 
