@@ -7,8 +7,10 @@
 #include <QRect>
 #include <QString>
 
+class DemoService;
 class QQuickItem;
 class QQuickWindow;
+class QuorinApp;
 
 namespace GuiSupport {
 // Grabs what the window shows now.
@@ -35,4 +37,7 @@ void clickCentre(QQuickWindow *window, QQuickItem *item);
 // Every item of that object name below `root` in the visual tree (list delegates are not QObject children of the
 // window, so findChildren misses them).
 QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name);
+// Starts the program against `service` in a 1920 × 1080 window, signs in with the demo account through the form and
+// waits for the home screen. Null (with the reason in `why`) when a step failed; the caller deletes the app.
+QuorinApp *startSignedIn(DemoService &service, QString *why);
 } // namespace GuiSupport
