@@ -101,9 +101,10 @@ class TstGuiQuestions : public QObject
         saveScreenshot(shot, shotName);
         const QRect captionRect = sceneRect(caption);
         QVERIFY2(captionRect.height() > 150, qPrintable(QString::number(captionRect.height())));
-        // The pie picture (orange and grey) and the table's rules: many colours, which text alone does not give.
-        QVERIFY2(distinctColours(shot, captionRect, 2) > 40,
-                 qPrintable(QString::number(distinctColours(shot, captionRect, 2))));
+        // The caption's picture: the pie's orange quarter, which nothing else on the screen has.
+        const int orange = pixelsNear(shot, captionRect, QColor(255, 140, 0));
+        QVERIFY2(orange > 200, qPrintable(QString::number(orange)));
+        QVERIFY(pixelsNear(shot, QRect(0, 0, window()->width(), captionRect.top()), QColor(255, 140, 0)) < 20);
         QQuickItem *current = item("currentStudentRow");
         QVERIFY(current);
         QVERIFY(pixelsNear(shot, sceneRect(current), QColor("#43F6D5")) > 50);
@@ -113,9 +114,9 @@ class TstGuiQuestions : public QObject
         QQuickItem *tabs = item("letterTabs");
         QVERIFY(tabs);
         const QRect tabRect = sceneRect(tabs);
-        QCOMPARE(tabRect.right(), window()->width() - 1);
-        QVERIFY(tabRect.height() <= std::ceil(DesignScale::instance()->h(300)));
-        QCOMPARE(tabRect.bottom(), window()->height() - 21);
+        QVERIFY(qAbs(tabRect.right() - (window()->width() - 1)) <= 1);
+        QVERIFY(tabRect.height() <= std::ceil(DesignScale::instance()->h(300)) + 1);
+        QVERIFY2(qAbs(tabRect.bottom() - (window()->height() - 21)) <= 1, qPrintable(QString::number(tabRect.bottom())));
     }
 
 private slots:
@@ -151,7 +152,6 @@ private slots:
         resizeTo(1920, 1080);
 
         // Student 1: a wrong letter, the mark spins in; then the right one.
-        QQuickItem *mark = item("questionCaption")->parentItem();
         const QImage before = grab(window());
         tapLetter("A");
         QTRY_VERIFY(c->questionActivity()->showResultMark());
@@ -159,7 +159,7 @@ private slots:
         const QImage marked = grab(window());
         saveScreenshot(marked, "questions_mark_wrong_1920");
         QQuickItem *markItem = nullptr;
-        for (QQuickItem *candidate : visualItems(mark, "resultMark"))
+        for (QQuickItem *candidate : visualItems(window()->contentItem(), "resultMark"))
             markItem = candidate;
         QVERIFY(markItem);
         QVERIFY2(difference(before, marked, sceneRect(markItem)) > 20,

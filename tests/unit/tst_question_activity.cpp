@@ -463,7 +463,7 @@ private slots:
         make(1, questions(1));
         m_activity->setAwswerList(records);
         m_activity->rankingStarted();
-        QCOMPARE(m_activity->awswerListJson()[0]["answerName"], "丁");
+        QCOMPARE(QString::fromStdString(m_activity->awswerListJson()[0]["answerName"].get<std::string>()), QStringLiteral("丁"));
         QCOMPARE(m_sounds, QStringList{QuestionActivity::kResultSound});
         m_activity->nextCourse();
         QVERIFY(m_activity->awswerListJson().empty());

@@ -90,7 +90,8 @@ Item {
                     height: S.h(170)
                     number: index + 1
                     name: modelData && modelData.name !== undefined ? String(modelData.name) : ""
-                    current: root.controller !== null && index === root.controller.memberIndex
+                    // Nobody's turn while there is no quiz.
+                    current: root.quizShown && root.controller !== null && index === root.controller.memberIndex
                     status: root.activity && index < root.activity.statuses.length ? root.activity.statuses[index] : 0
                     label: root.activity ? root.activity.statusLabel(status, current) : ""
                     onTapped: console.log("点击了 " + index)
@@ -204,39 +205,39 @@ Item {
                 }
             }
 
-            SolutionHtmlWidget {
-                id: captionView
-                objectName: "questionCaption"
+            // The question and its options scroll together: a caption with a picture and a table can be taller
+            // than the screen, and the options must stay reachable below it.
+            Flickable {
+                id: questionScroll
+                objectName: "optionsArea"
                 anchors.top: counter.bottom
                 anchors.topMargin: S.h(20)
-                width: questionArea.width - S.w(200)
-                height: Math.min(implicitHeight, questionArea.height * 0.55)
-                content: root.activity ? root.activity.caption : ""
-                color: "white"
-                fontSize: S.fs(56)
-                lineHeight: 1.6
-                fontFamily: S.regular
-                designWidthFactor: S.wf
-            }
-
-            Flickable {
-                id: optionsArea
-                objectName: "optionsArea"
-                anchors.top: captionView.bottom
                 anchors.bottom: parent.bottom
                 width: questionArea.width - S.w(200)
                 clip: true
                 contentWidth: width
-                contentHeight: optionColumn.height
+                contentHeight: questionColumn.height + S.h(40)
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 Column {
-                    id: optionColumn
-                    width: optionsArea.width
+                    id: questionColumn
+                    width: questionScroll.width
+                    SolutionHtmlWidget {
+                        id: captionView
+                        objectName: "questionCaption"
+                        width: parent.width
+                        height: implicitHeight
+                        content: root.activity ? root.activity.caption : ""
+                        color: "white"
+                        fontSize: S.fs(56)
+                        lineHeight: 1.6
+                        fontFamily: S.regular
+                        designWidthFactor: S.wf
+                    }
                     Repeater {
                         model: root.activity ? root.activity.optionLines : []
                         delegate: Item {
-                            width: optionColumn.width
+                            width: questionColumn.width
                             height: line.implicitHeight + S.h(30)
                             SolutionHtmlWidget {
                                 id: line
@@ -253,6 +254,11 @@ Item {
                             }
                         }
                     }
+                }
+                // Each question starts at its top.
+                Connections {
+                    target: root.activity
+                    function onCurrentQuestionChanged() { questionScroll.contentY = 0 }
                 }
             }
 

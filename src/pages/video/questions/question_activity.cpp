@@ -94,6 +94,12 @@ void QuestionActivity::enter(const Json &data)
         setQuestionList(Json::array());
         return;
     }
+    if (data.is_array())
+        for (const Json &question : data) {
+            const Json &options = field(bodyOf(question), "options");
+            if (options.is_array() && options.size() > size_t(kMaxOptions))
+                qDebug().noquote() << "题目选项超过 26 个，只显示前 26 个: " << textOf(field(question, "question_id"));
+        }
     const Json fitted = fitQuestions(data, m_lesson.quizMembers().size());
     setQuestionList(fitted);
     setQuestionIndex(0);
