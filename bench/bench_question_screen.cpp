@@ -4,8 +4,10 @@
 //
 // Two sides doing the same taps on the same questions, alternating by round:
 //   prepared  the formulas as the lesson leaves them: typeset on the worker when the lesson loaded;
-//   cold      the formula caches emptied before the round, so every formula is typeset when its question appears
-//             (on the worker still; the screen waits for it).
+//   cold      the formula caches emptied before every tap, so the next question's formulas are typeset when it
+//             comes up (on the worker still; the screen waits for them).
+// The time from the tap includes the wait for the feedback sound to start (the activity moves on only then); the
+// part after the activity moved on, the new question's drawing, is given apart.
 // Also counted: formulas typeset on the UI thread during the activity (must stay 0).
 #include "app/instance_registry.h"
 #include "app/navigator.h"
@@ -136,7 +138,10 @@ int main(int argc, char *argv[])
     const OrderedJson data = lesson->currentSegmentJson()["data"];
     double swappedAt = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swappedAt = nowMs(); });
-    QList<double> prepared, cold;
+    QList<double> prepared, cold, preparedDraw, coldDraw;
+    // When the activity moved on: the feedback sound has started (or could not), the new question is due.
+    double advancedAt = 0;
+    QObject::connect(quiz, &QuestionActivity::questionIndexChanged, window, [&] { advancedAt = nowMs(); });
     const int mainBefore = tex->conversionsOnMainThread();
     const int conversionsBefore = tex->conversions();
     int coldConversions = 0;
@@ -145,8 +150,6 @@ int main(int argc, char *argv[])
         const bool isCold = round % 2 == 1;
         // A fresh start of the activity: nobody answered, the first question on screen.
         quiz->leave();
-        if (isCold)
-            tex->clearCache();
         const int before = tex->conversions();
         quiz->enter(data);
         quiz->screenStarted();
@@ -160,6 +163,10 @@ int main(int argc, char *argv[])
             const OrderedJson &question = lesson->questionListJson()[size_t(q)];
             const QString solution = QString::fromStdString(question["content"].value("solution", "A"));
             const int letter = solution.isEmpty() ? 0 : solution.at(0).unicode() - 'A';
+            // Cold: nothing of the next question is typeset yet (the questions repeat, so the caches are emptied
+            // before every tap, not once a round).
+            if (isCold)
+                tex->clearCache();
             const double tapped = nowMs();
             swappedAt = 0;
             quiz->tapOption(letter);
@@ -180,6 +187,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
             (isCold ? cold : prepared) << swappedAt - tapped;
+            (isCold ? coldDraw : preparedDraw) << swappedAt - advancedAt;
             settle(150);
         }
         if (isCold)
@@ -189,12 +197,15 @@ int main(int argc, char *argv[])
 
     std::fprintf(stderr,
                  "right-answer tap -> next question drawn, %d rounds of %d questions at 1920 x 1080\n"
-                 "  prepared at load: median %.1f ms, p95 %.1f ms (%lld taps)\n"
-                 "  cold caches:      median %.1f ms, p95 %.1f ms (%lld taps, %d formulas typeset while shown)\n"
+                 "  prepared at load: median %.1f ms, p95 %.1f ms (%lld taps); of which the new question's drawing: "
+                 "median %.1f ms, p95 %.1f ms\n"
+                 "  cold caches:      median %.1f ms, p95 %.1f ms (%lld taps, %d formulas typeset while shown); "
+                 "drawing: median %.1f ms, p95 %.1f ms\n"
                  "  formulas typeset on the UI thread during the activity: %d (of %d typeset in all)\n",
                  rounds, quiz->questionCount(), median(prepared), percentile(prepared, 0.95),
-                 static_cast<long long>(prepared.size()), median(cold), percentile(cold, 0.95),
-                 static_cast<long long>(cold.size()), coldConversions, tex->conversionsOnMainThread() - mainBefore,
+                 static_cast<long long>(prepared.size()), median(preparedDraw), percentile(preparedDraw, 0.95),
+                 median(cold), percentile(cold, 0.95), static_cast<long long>(cold.size()), coldConversions,
+                 median(coldDraw), percentile(coldDraw, 0.95), tex->conversionsOnMainThread() - mainBefore,
                  tex->conversions() - conversionsBefore);
     service.terminate();
     service.waitForFinished(3000);
