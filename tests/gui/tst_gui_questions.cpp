@@ -13,6 +13,7 @@
 #include "screens.h"
 
 #include <QJsonArray>
+#include <QPointingDevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -29,6 +30,7 @@ class TstGuiQuestions : public QObject
 
     std::unique_ptr<DemoService> m_service;
     QuorinApp *m_app = nullptr;
+    QPointingDevice *m_touch = nullptr;
 
     QQuickWindow *window() const { return m_app->window(); }
     VideoPageController *lesson() const { return InstanceRegistry::instance()->find<VideoPageController>(); }
@@ -123,6 +125,7 @@ private slots:
     void initTestCase()
     {
         registerScreens();
+        m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
         QString why;
@@ -225,6 +228,11 @@ private slots:
                               R"({"answer":"A","id":"9303","lesson_id":106,"member_id":40403,"status":1})",
                               R"({"answer":"B","id":"9301","lesson_id":106,"member_id":40404,"status":1})"}));
         QCOMPARE(TexService::instance()->conversionsOnMainThread(), 0);
+
+        // Two fingers to the left on the question screen: on to the next segment, as on the video.
+        twoFingerSwipe(window(), m_touch, QPoint(1000, 400), -400, 8);
+        QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 2, 3000);
+        QCOMPARE(c->videoStaus(), 0);
     }
 };
 

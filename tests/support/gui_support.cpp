@@ -140,6 +140,18 @@ QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
     return found;
 }
 
+void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, int dx, int steps)
+{
+    const QPoint second = from + QPoint(0, 120);
+    QTest::touchEvent(window, touch).press(0, from).press(1, second);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::qWait(16);
+        const QPoint d(dx * i / steps, 0);
+        QTest::touchEvent(window, touch).move(0, from + d).move(1, second + d);
+    }
+    QTest::touchEvent(window, touch).release(0, from + QPoint(dx, 0)).release(1, second + QPoint(dx, 0));
+}
+
 QuorinApp *startSignedIn(DemoService &service, QString *why)
 {
     auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
