@@ -1,5 +1,12 @@
 #include "gui_support.h"
 
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "app/quorin_app.h"
+#include "demo_service.h"
+#include "pages/login/login_controller.h"
+
 #include <QDir>
 #include <QHash>
 #include <QQuickItem>
@@ -131,6 +138,55 @@ QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
         found << visualItems(child, name);
     }
     return found;
+}
+
+void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, int dx, int steps)
+{
+    const QPoint second = from + QPoint(0, 120);
+    QTest::touchEvent(window, touch).press(0, from).press(1, second);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::qWait(16);
+        const QPoint d(dx * i / steps, 0);
+        QTest::touchEvent(window, touch).move(0, from + d).move(1, second + d);
+    }
+    QTest::touchEvent(window, touch).release(0, from + QPoint(dx, 0)).release(1, second + QPoint(dx, 0));
+}
+
+QuorinApp *startSignedIn(DemoService &service, QString *why)
+{
+    auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        delete app;
+        return nullptr;
+    };
+    service.pointProgramHere();
+    auto *app = new QuorinApp;
+    if (!app->start())
+        return fail("the program did not start", app);
+    QQuickWindow *window = app->window();
+    if (!QTest::qWaitForWindowExposed(window))
+        return fail("the window was not shown", app);
+    window->showNormal();
+    window->setGeometry(0, 0, 1920, 1080);
+    if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920; }))
+        return fail("the window did not take 1920 x 1080", app);
+    LoginController *form = nullptr;
+    if (!QTest::qWaitFor([&] { return (form = InstanceRegistry::instance()->find<LoginController>()) != nullptr; }))
+        return fail("no sign-in form", app);
+    form->phoneController()->setText(service.demoMobile());
+    form->passwordController()->setText(service.demoPassword());
+    QQuickItem *button = nullptr;
+    if (!QTest::qWaitFor([&] {
+            button = visualItems(window->contentItem(), QStringLiteral("signInButton")).value(0);
+            return button && button->isVisible();
+        }))
+        return fail("no sign-in button", app);
+    QTest::qWait(100);
+    clickCentre(window, button);
+    if (!QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("home"); }, 10000))
+        return fail("sign-in did not reach the home screen", app);
+    return app;
 }
 
 } // namespace GuiSupport

@@ -7,8 +7,11 @@
 #include <QRect>
 #include <QString>
 
+class DemoService;
+class QPointingDevice;
 class QQuickItem;
 class QQuickWindow;
+class QuorinApp;
 
 namespace GuiSupport {
 // Grabs what the window shows now.
@@ -35,4 +38,9 @@ void clickCentre(QQuickWindow *window, QQuickItem *item);
 // Every item of that object name below `root` in the visual tree (list delegates are not QObject children of the
 // window, so findChildren misses them).
 QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name);
+// Two fingers 120 apart vertically, pressed at `from` and moved sideways by `dx` in `steps` moves, then lifted.
+void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, int dx, int steps);
+// Starts the program against `service` in a 1920 × 1080 window, signs in with the demo account through the form and
+// waits for the home screen. Null (with the reason in `why`) when a step failed; the caller deletes the app.
+QuorinApp *startSignedIn(DemoService &service, QString *why);
 } // namespace GuiSupport

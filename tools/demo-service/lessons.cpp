@@ -138,6 +138,25 @@ Json quickQuestions(const std::string &base)
     });
 }
 
+// A small quiz for the question screen: the first caption holds a picture, a table and a formula at once; the
+// second question has a short limit, so that a test sees a timeout within seconds.
+Json classroomQuestions(const std::string &base)
+{
+    return Json::array({
+        question(9301, 20,
+                 R"(<p>看图和表格，涂色部分占整个披萨的几分之几？<tex>\frac{a}{b}</tex> 中 b 是总份数。</p>)"
+                 R"(<p><img src="{{BASE}}/images/pie_quarter.png" width="160" height="160"/></p>)"
+                 R"(<table><tr><th>总份数</th><th>涂色份数</th></tr><tr><td>4</td><td>1</td></tr></table>)",
+                 {R"(<tex>\frac{1}{2}</tex>)", R"(<tex>\frac{1}{4}</tex>)", R"(<tex>\frac{3}{4}</tex>)"}, "B",
+                 R"(<p>4 份中涂了 1 份，是 <tex>\frac{1}{4}</tex>。</p>)", base),
+        question(9302, 2, R"(<p>口算：<tex>\frac{2}{7} + \frac{3}{7} = ?</tex></p>)",
+                 {R"(<tex>\frac{5}{7}</tex>)", R"(<tex>\frac{5}{14}</tex>)"}, "A",
+                 R"(<p>分母不变，分子相加。</p>)", base),
+        question(9303, 20, R"(<p>比较大小：<tex>\frac{1}{3}</tex> ○ <tex>\frac{1}{6}</tex></p>)",
+                 {"&gt;", "&lt;", "="}, "A", R"(<p>分子相同，分母小的分数大。</p>)", base),
+    });
+}
+
 } // namespace
 
 std::string lessonName(int lessonId)
@@ -148,13 +167,14 @@ std::string lessonName(int lessonId)
     case 103: return "快速体验课";
     case 104: return "互动体验课";
     case 105: return "新课筹备中";
+    case 106: return "课堂问答体验";
     }
     return {};
 }
 
 std::vector<long long> allQuestionIds()
 {
-    return {9001, 9002, 9003, 9004, 9005, 9101, 9102, 9103, 9201};
+    return {9001, 9002, 9003, 9004, 9005, 9101, 9102, 9103, 9201, 9301, 9302, 9303};
 }
 
 std::vector<std::string> School::videoNames()
@@ -209,6 +229,15 @@ Json lessonCatalog(int lessonId, const std::string &b)
                     Json::array({activity(10402, "互动答题：口算", 60, quickQuestions(b)),
                                  exercise(10403, "课本练习：口算 10 题", 12, 10)})),
             section(3, "结束", Json::array({video(10404, "互动体验：结束", l104B, "practice", "", false, b)})),
+        });
+        break;
+    case 106:
+        // Not on any schedule: the question activity on its own, an activity without questions, and a video after.
+        list = Json::array({
+            section(1, "课堂问答",
+                    Json::array({activity(10601, "课堂问答：分数综合", 120, classroomQuestions(b)),
+                                 activity(10602, "课堂问答：题目准备中", 60, Json::array()),
+                                 video(10603, "课堂小结", l103A, "practice", "", false, b)})),
         });
         break;
     case 105:

@@ -41,6 +41,9 @@ std::vector<SchoolClass> makeClasses()
          {"林沐阳", "罗诗涵", "郑皓轩", "梁雨萱", "谢明哲", "宋佳琪", "唐浩宇", "许婉清", "韩子谦", "冯安然", "邓一鸣",
           "曹欣妍"}},
         {402, "四年级(3)班", {"彭景行", "曾晨曦", "萧乐瑶", "田思齐", "董雅琳", "袁子豪", "潘语嫣", "蒋博涛", "蔡若彤"}},
+        // Taught by nobody, so on no schedule: a small class for a quick quiz, and a class without students yet.
+        {404, "兴趣小组", {"方子晴", "石一帆", "白沐辰", "夏语桐"}},
+        {405, "新建班级", {}},
     };
 }
 
@@ -79,6 +82,7 @@ int lessonNo(int lessonId)
     case 103: return 1;
     case 104: return 2;
     case 105: return 3;
+    case 106: return 4;
     }
     return 0;
 }

@@ -3,6 +3,7 @@ import Quorin 1.0
 import Quorin.Platform 1.0
 import "../../components"
 import "exercise"
+import "questions"
 import "timer"
 
 // The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
@@ -182,12 +183,10 @@ Item {
     }
     Component {
         id: questionView
-        SegmentPlaceholder {
+        VideoAnswerQuestion {
             width: contentHost.width
             height: contentHost.height
             controller: page.controller
-            background: "qrc:/assets/images/answer_bg.png"
-            caption: "课堂问答"
         }
     }
 

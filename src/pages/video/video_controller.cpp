@@ -2,6 +2,7 @@
 
 #include "app/loading_overlay.h"
 #include "entity/json_convert_content.h"
+#include "entity/lesson_route.h"
 #include "utils/config.h"
 
 #include <QDebug>
@@ -21,6 +22,30 @@ VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *p
     forwardMemberSignals();
     connectCountdown();
     connectVideoRecovery();
+    connectQuestions();
+}
+
+void VideoPageController::connectQuestions()
+{
+    m_questions = new QuestionActivity(*this, this);
+    using Q = QuestionActivity;
+    using C = VideoPageController;
+    connect(m_questions, &Q::questionListChanged, this, [this] {
+        m_questionListVariant.invalidate();
+        emit questionListChanged();
+    });
+    connect(m_questions, &Q::awswerListChanged, this, [this] {
+        m_awswerListVariant.invalidate();
+        emit awswerListChanged();
+    });
+    connect(m_questions, &Q::memberIndexChanged, this, &C::memberIndexChanged);
+    connect(m_questions, &Q::questionIndexChanged, this, &C::questionIndexChanged);
+    connect(m_questions, &Q::questionCountChanged, this, &C::questionCountChanged);
+    connect(m_questions, &Q::timeLimitChanged, this, &C::timeLimitChanged);
+    connect(m_questions, &Q::countdownChanged, this, &C::countdownChanged);
+    connect(m_questions, &Q::answerElapsedChanged, this, &C::answerElapsedChanged);
+    connect(m_questions, &Q::showAnswerResultChanged, this, &C::showAnswerResultChanged);
+    connect(m_content, &LessonContent::membersChanged, m_questions, &Q::membersChanged);
 }
 
 void VideoPageController::connectVideoRecovery()
@@ -145,6 +170,8 @@ void VideoPageController::onLessonLoaded()
     }
     addVideoUrls();
     addSDVideoUrls();
+    // Every formula of the lesson's questions is typeset now, in the background, so none waits on screen.
+    QuestionActivity::prepareFormulas(segmentsJson());
     m_content->setLoadState(Loaded);
     // A lesson that starts with an exercise or an activity is entered by that type; the player stays paused on
     // entry 0 and no buffering will dismiss the indicator.
@@ -221,68 +248,22 @@ void VideoPageController::openTimerSwitch()
 
 // ---- question activity ----
 
-void VideoPageController::prepareQuestionActivity(const Json &data)
+qint64 VideoPageController::quizLessonId() const
 {
-    Json list = Json::array();
-    if (data.is_null()) {
-        setQuestionList(list);
-        return;
-    }
-    if (data.is_array())
-        list = data;
-    const size_t q = list.size();
-    const size_t m = membersJson().size();
-    if (q > 0 && q < m) {
-        Json fitted = Json::array();
-        while (fitted.size() < m)
-            for (size_t i = 0; i < q && fitted.size() < m; ++i)
-                fitted.push_back(list[i]);
-        list = std::move(fitted);
-    } else if (q > m) {
-        list.erase(list.begin() + std::ptrdiff_t(m), list.end());
-    }
-    setQuestionList(list);
-    setQuestionIndex(0);
-    setQuestionCount(int(list.size()));
-    int limit = m_timeLimit;
-    if (data.is_array() && !data.empty())
-        limit = countdownSecondsOf(data[0], "timi_limit").value_or(limit);
-    setTimeLimit(limit);
-    setCountdown(limit);
+    return LessonRoute::lessonId(routeArguments()).value_or(0);
 }
 
-void VideoPageController::setQuestionTimer(Scheduler::TimerId timer)
+// The ranking has somewhere to go on to (the catalog's last segment ends the lesson instead).
+bool VideoPageController::quizHasNextSegment() const
 {
-    cancelQuestionTimer();
-    m_questionTimer = timer;
-}
-
-void VideoPageController::cancelQuestionTimer()
-{
-    if (m_questionTimer && Scheduler::instance()->isActive(m_questionTimer))
-        Scheduler::instance()->cancel(m_questionTimer);
-    m_questionTimer = 0;
-}
-
-void VideoPageController::setQuestionList(const Json &list)
-{
-    m_questionList = list.is_array() ? list : Json::array();
-    m_questionListVariant.invalidate();
-    emit questionListChanged();
-}
-
-void VideoPageController::setAwswerList(const Json &list)
-{
-    m_awswerList = list.is_array() ? list : Json::array();
-    m_awswerListVariant.invalidate();
-    emit awswerListChanged();
+    return seekIndex() < int(videoUrls().size()) - 1;
 }
 
 // ---- SegmentEffects ----
 
 void VideoPageController::leaveSegment()
 {
-    cancelQuestionTimer();
+    m_questions->leave();
     m_drawingController->clear();
 }
 
@@ -303,9 +284,7 @@ void VideoPageController::hideTools(bool ring, bool catalog)
 
 void VideoPageController::enterActivity(const Json &data)
 {
-    setMemberIndex(0);
-    setQuestionIndex(0);
-    prepareQuestionActivity(data);
+    m_questions->enter(data);
 }
 
 // ---- LessonGestureTarget ----
@@ -365,6 +344,7 @@ void registerVideoTypes()
 {
     InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
     registerTimerTypes();
+    registerQuestionTypes();
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",
                                                     QStringLiteral("from Registry"));
     qmlRegisterUncreatableType<VideoEntryRecovery>("Quorin", 1, 0, "VideoEntryRecovery",

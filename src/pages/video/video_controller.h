@@ -7,6 +7,7 @@
 #include "pages/video/lesson_content.h"
 #include "pages/video/lesson_navigation.h"
 #include "pages/video/lesson_playback.h"
+#include "pages/video/questions/question_activity.h"
 #include "pages/video/timer/exercise_countdown.h"
 #include "pages/video/video_entry_recovery.h"
 #include "platform/player.h"
@@ -29,10 +30,14 @@
 //   LessonContent     the route arguments, the "lesson" call and the record (catalog, segments, students);
 //   LessonPlayback    the two playlists and the player;
 //   LessonNavigation  the current segment and view, steps, slide mode and the step rule.
-// What is still kept here is the state of the panels and the question activity: the tool ring and catalog panel,
-// the countdown panel and the quiz. Each of these becomes a member class of its own when its feature lands; the
-// navigation reaches them only through SegmentEffects, which this class answers.
-class VideoPageController : public Controller, public LessonGestureTarget, private SegmentEffects
+//   QuestionActivity  the question activity of an activity segment (its fields are forwarded under their names).
+// What is still kept here is the state of the panels: the tool ring and catalog panel and the countdown panel.
+// Each of these becomes a member class of its own when its feature lands; the navigation reaches them only through
+// SegmentEffects, which this class answers.
+class VideoPageController : public Controller,
+                            public LessonGestureTarget,
+                            private SegmentEffects,
+                            private QuestionLesson
 {
     Q_OBJECT
     Q_INTERFACES(LessonGestureTarget)
@@ -96,6 +101,8 @@ class VideoPageController : public Controller, public LessonGestureTarget, priva
     Q_PROPERTY(int answerElapsed READ answerElapsed WRITE setAnswerElapsed NOTIFY answerElapsedChanged)
     Q_PROPERTY(QVariantList awswerList READ awswerList NOTIFY awswerListChanged)
     Q_PROPERTY(bool showAnswerResult READ showAnswerResult WRITE setShowAnswerResult NOTIFY showAnswerResultChanged)
+    // The activity itself: the question screen's and the ranking's state and operations.
+    Q_PROPERTY(QuestionActivity *questionActivity READ questionActivity CONSTANT)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -185,31 +192,30 @@ public:
     // Countdown panel (the countdown's own class takes these over when it lands).
     Q_INVOKABLE void openTimerSwitch();
 
-    // Question activity (the quiz session takes these over when it lands): fills `questionList` from an activity
-    // segment's "data", one question per student.
-    void prepareQuestionActivity(const Json &data);
+    // Question activity: fills `questionList` from an activity segment's "data", one question per student.
+    void prepareQuestionActivity(const Json &data) { m_questions->enter(data); }
+    QuestionActivity *questionActivity() const { return m_questions; }
 
     // See LessonContent::countdownSecondsOf.
     static constexpr int kMaxCountdownSeconds = LessonContent::kMaxCountdownSeconds;
     static std::optional<int> countdownSecondsOf(const Json &record, const char *key);
     // The question screen's countdown timer; every segment change and the close step cancel it.
-    void setQuestionTimer(Scheduler::TimerId timer);
-    void cancelQuestionTimer();
+    void cancelQuestionTimer() { m_questions->cancelQuestionTimer(); }
 
     // Observable fields.
     const Json &catalogJson() const { return m_content->catalogJson(); }
     const Json &segmentsJson() const { return m_content->segmentsJson(); }
     const Json &membersJson() const { return m_content->membersJson(); }
-    const Json &questionListJson() const { return m_questionList; }
-    const Json &awswerListJson() const { return m_awswerList; }
+    const Json &questionListJson() const { return m_questions->questionListJson(); }
+    const Json &awswerListJson() const { return m_questions->awswerListJson(); }
     QVariantList catalogList() const { return m_content->catalogList(); }
     QVariantList segments() const { return m_content->segments(); }
     QVariantList members() const { return m_content->members(); }
-    QVariantList questionList() const { return m_questionListVariant.get(m_questionList); }
-    QVariantList awswerList() const { return m_awswerListVariant.get(m_awswerList); }
+    QVariantList questionList() const { return m_questionListVariant.get(questionListJson()); }
+    QVariantList awswerList() const { return m_awswerListVariant.get(awswerListJson()); }
     void setMembers(const Json &members) { m_content->setMembers(members); }
-    void setQuestionList(const Json &list);
-    void setAwswerList(const Json &list);
+    void setQuestionList(const Json &list) { m_questions->setQuestionList(list); }
+    void setAwswerList(const Json &list) { m_questions->setAwswerList(list); }
 
     int seekIndex() const { return m_navigation->seekIndex(); }
     int dirext() const { return m_navigation->dirext(); }
@@ -241,13 +247,13 @@ public:
     bool catalogVisible() const { return m_catalogVisible; }
     QPointF catalogPosition() const { return m_catalogPosition; }
     int drawMode() const { return m_drawMode; }
-    int memberIndex() const { return m_memberIndex; }
-    int questionIndex() const { return m_questionIndex; }
-    int questionCount() const { return m_questionCount; }
-    int timeLimit() const { return m_timeLimit; }
-    int countdown() const { return m_countdown; }
-    int answerElapsed() const { return m_answerElapsed; }
-    bool showAnswerResult() const { return m_showAnswerResult; }
+    int memberIndex() const { return m_questions->memberIndex(); }
+    int questionIndex() const { return m_questions->questionIndex(); }
+    int questionCount() const { return m_questions->questionCount(); }
+    int timeLimit() const { return m_questions->timeLimit(); }
+    int countdown() const { return m_questions->countdown(); }
+    int answerElapsed() const { return m_questions->answerElapsed(); }
+    bool showAnswerResult() const { return m_questions->showAnswerResult(); }
 
     void setSeekIndex(int v) { m_navigation->setSeekIndex(v); }
     void setDirext(int v) { m_navigation->setDirext(v); }
@@ -264,13 +270,13 @@ public:
     void setToolPosition(QPointF v) { if (assign(m_toolPosition, v)) emit toolPositionChanged(); }
     void setCatalogPosition(QPointF v) { if (assign(m_catalogPosition, v)) emit catalogPositionChanged(); }
     void setDrawMode(int v) { if (assign(m_drawMode, v)) emit drawModeChanged(); }
-    void setMemberIndex(int v) { if (assign(m_memberIndex, v)) emit memberIndexChanged(); }
-    void setQuestionIndex(int v) { if (assign(m_questionIndex, v)) emit questionIndexChanged(); }
-    void setQuestionCount(int v) { if (assign(m_questionCount, v)) emit questionCountChanged(); }
-    void setTimeLimit(int v) { if (assign(m_timeLimit, v)) emit timeLimitChanged(); }
-    void setCountdown(int v) { if (assign(m_countdown, v)) emit countdownChanged(); }
-    void setAnswerElapsed(int v) { if (assign(m_answerElapsed, v)) emit answerElapsedChanged(); }
-    void setShowAnswerResult(bool v) { if (assign(m_showAnswerResult, v)) emit showAnswerResultChanged(); }
+    void setMemberIndex(int v) { m_questions->setMemberIndex(v); }
+    void setQuestionIndex(int v) { m_questions->setQuestionIndex(v); }
+    void setQuestionCount(int v) { m_questions->setQuestionCount(v); }
+    void setTimeLimit(int v) { m_questions->setTimeLimit(v); }
+    void setCountdown(int v) { m_questions->setCountdown(v); }
+    void setAnswerElapsed(int v) { m_questions->setAnswerElapsed(v); }
+    void setShowAnswerResult(bool v) { m_questions->setShowAnswerResult(v); }
 
     // LessonGestureTarget; once the lesson has closed, gestures change nothing.
     bool gestureStep(int direction) override;
@@ -344,6 +350,7 @@ private:
     void forwardMemberSignals();
     void connectCountdown();
     void connectVideoRecovery();
+    void connectQuestions();
 
     // SegmentEffects
     void leaveSegment() override;
@@ -352,6 +359,16 @@ private:
     void openExerciseTimer(int seconds) override;
     void hideTools(bool ring, bool catalog) override;
     void enterActivity(const Json &data) override;
+
+    // QuestionLesson
+    const Json &quizMembers() const override { return membersJson(); }
+    qint64 quizLessonId() const override;
+    bool quizHasNextSegment() const override;
+    void quizNextSegment() override { nextVideo(); }
+    std::optional<int> quizSecondsOf(const Json &question) const override
+    {
+        return countdownSecondsOf(question, "timi_limit");
+    }
 
     LessonContent *m_content;
     LessonPlayback *m_playback;
@@ -376,18 +393,9 @@ private:
     VideoEntryRecovery *m_videoRecovery = nullptr;
 
     // Question activity.
-    Json m_questionList = Json::array();
-    Json m_awswerList = Json::array();
+    QuestionActivity *m_questions = nullptr;
     JsonListCache m_questionListVariant;
     JsonListCache m_awswerListVariant;
-    Scheduler::TimerId m_questionTimer = 0;
-    int m_memberIndex = 0;
-    int m_questionIndex = 0;
-    int m_questionCount = 10;
-    int m_timeLimit = 10;
-    int m_countdown = 10;
-    int m_answerElapsed = 0;
-    bool m_showAnswerResult = false;
 };
 
 // The lesson controller's factory for the registry and its QML types (with the enums of its members).

@@ -1,0 +1,240 @@
+// A question activity in the real window against the demo service: the question screen with a picture, a table and a
+// formula in its caption, the whole quiz answered by tapping the letter tabs (a wrong answer, a timeout, the rest
+// right), the result mark, the ranking with its podium, and its button on to the next segment, which has no
+// questions and says so. The service's log shows every attempt. Screenshots at 1920 × 1080 and 1366 × 768.
+#include "app/design_scale.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "app/quorin_app.h"
+#include "components/solution_html/tex_service.h"
+#include "demo_service.h"
+#include "gui_support.h"
+#include "pages/video/video_controller.h"
+#include "screens.h"
+
+#include <QJsonArray>
+#include <QPointingDevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+
+using namespace GuiSupport;
+
+class TstGuiQuestions : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_service;
+    QuorinApp *m_app = nullptr;
+    QPointingDevice *m_touch = nullptr;
+
+    QQuickWindow *window() const { return m_app->window(); }
+    VideoPageController *lesson() const { return InstanceRegistry::instance()->find<VideoPageController>(); }
+
+    QQuickItem *item(const QString &name) const
+    {
+        for (QQuickItem *candidate : visualItems(window()->contentItem(), name))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    void tapLetter(const QString &letter)
+    {
+        QQuickItem *tab = item(QStringLiteral("letterTab_") + letter);
+        QVERIFY2(tab, qPrintable(letter));
+        clickCentre(window(), tab);
+    }
+    void resizeTo(int w, int h)
+    {
+        window()->setGeometry(0, 0, w, h);
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
+        QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
+        QTest::qWait(500);
+    }
+    // How many pixels of a region are close to `colour`.
+    static int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 40)
+    {
+        int count = 0;
+        const QRect r = region.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                        + std::abs(c.blue() - colour.blue()) < tolerance)
+                    ++count;
+            }
+        return count;
+    }
+    // The mean difference of two pictures over a region, per channel.
+    static double difference(const QImage &a, const QImage &b, const QRect &region)
+    {
+        double sum = 0;
+        int n = 0;
+        const QRect r = region.intersected(a.rect()).intersected(b.rect());
+        for (int y = r.top(); y <= r.bottom(); y += 3)
+            for (int x = r.left(); x <= r.right(); x += 3) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+                ++n;
+            }
+        return n ? sum / n / 3 : 0;
+    }
+    QStringList answerParams() const
+    {
+        QStringList params;
+        for (const QJsonValue &call : m_service->requests("questionAnswer"))
+            params << QString::fromUtf8(
+                QJsonDocument(call.toObject().value("param").toObject()).toJson(QJsonDocument::Compact));
+        return params;
+    }
+    // The question screen as it should look: the caption's picture, table and formula drawn, the current student in
+    // the accent colour, the ring and the letter tabs.
+    void checkQuestionScreen(const QString &shotName)
+    {
+        QQuickItem *caption = item("questionCaption");
+        QVERIFY(caption);
+        QTRY_VERIFY_WITH_TIMEOUT(caption->property("settled").toBool(), 20000);
+        QTest::qWait(300);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, shotName);
+        const QRect captionRect = sceneRect(caption);
+        QVERIFY2(captionRect.height() > 150, qPrintable(QString::number(captionRect.height())));
+        // The caption's picture: the pie's orange quarter, which nothing else on the screen has.
+        const int orange = pixelsNear(shot, captionRect, QColor(255, 140, 0));
+        QVERIFY2(orange > 200, qPrintable(QString::number(orange)));
+        QVERIFY(pixelsNear(shot, QRect(0, 0, window()->width(), captionRect.top()), QColor(255, 140, 0)) < 20);
+        QQuickItem *current = item("currentStudentRow");
+        QVERIFY(current);
+        QVERIFY(pixelsNear(shot, sceneRect(current), QColor("#43F6D5")) > 50);
+        QVERIFY(pixelsNear(shot, sceneRect(item("countdownRing")), QColor("#43F6D5")) > 10);
+        QCOMPARE(visualItems(window()->contentItem(), "optionLine").size(), 3);
+        // The tabs sit on the right edge, at most 300 design units high, 20 above the bottom.
+        QQuickItem *tabs = item("letterTabs");
+        QVERIFY(tabs);
+        const QRect tabRect = sceneRect(tabs);
+        QVERIFY(qAbs(tabRect.right() - (window()->width() - 1)) <= 1);
+        QVERIFY(tabRect.height() <= std::ceil(DesignScale::instance()->h(300)) + 1);
+        QVERIFY2(qAbs(tabRect.bottom() - (window()->height() - 21)) <= 1, qPrintable(QString::number(tabRect.bottom())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerScreens();
+        m_touch = QTest::createTouchDevice();
+        m_service = std::make_unique<DemoService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
+    }
+
+    void cleanupTestCase() { delete m_app; }
+
+    void aWholeActivityThroughTheRankingToTheNextSegment()
+    {
+        // Class 404 has four students; lesson 106 opens on its activity of three questions.
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", 106}});
+        QTRY_VERIFY(lesson());
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QCOMPARE(c->videoStaus(), 1);
+        QCOMPARE(c->questionCount(), 4);
+        QTRY_VERIFY(item("questionCaption"));
+        QTest::qWait(900); // the view slides in
+        // Every formula of the lesson was typeset on the worker, none on this thread.
+        QTRY_COMPARE_WITH_TIMEOUT(TexService::instance()->pending(), 0, 20000);
+        checkQuestionScreen("questions_screen_1920");
+        resizeTo(1366, 768);
+        checkQuestionScreen("questions_screen_1366");
+        resizeTo(1920, 1080);
+
+        // Student 1: a wrong letter, the mark spins in; then the right one.
+        const QImage before = grab(window());
+        tapLetter("A");
+        QTRY_VERIFY(c->questionActivity()->showResultMark());
+        QTest::qWait(550);
+        const QImage marked = grab(window());
+        saveScreenshot(marked, "questions_mark_wrong_1920");
+        QQuickItem *markItem = nullptr;
+        for (QQuickItem *candidate : visualItems(window()->contentItem(), "resultMark"))
+            markItem = candidate;
+        QVERIFY(markItem);
+        QVERIFY2(difference(before, marked, sceneRect(markItem)) > 20,
+                 qPrintable(QString::number(difference(before, marked, sceneRect(markItem)))));
+        QCOMPARE(c->questionActivity()->statusOf(0), 2);
+        tapLetter("B");
+        QTRY_COMPARE(c->memberIndex(), 1);
+
+        // Student 2: the 2-second limit runs out, the mark stays; then the right letter.
+        QTRY_COMPARE_WITH_TIMEOUT(c->questionActivity()->rightOrWrong(), 3, 6000);
+        QCOMPARE(c->countdown(), 15);
+        QTest::qWait(1500);
+        QVERIFY(c->questionActivity()->showResultMark());
+        tapLetter("A");
+        QTRY_COMPARE(c->memberIndex(), 2);
+
+        // Students 3 and 4 right at the first try: the ranking half a second after the last.
+        QTest::qWait(1200);
+        tapLetter("A");
+        QTRY_COMPARE(c->memberIndex(), 3);
+        QTest::qWait(700);
+        tapLetter("B");
+        QTRY_VERIFY_WITH_TIMEOUT(item("answerRanking"), 3000);
+        QCOMPARE(int(c->awswerListJson().size()), 2);
+        QTest::qWait(2300); // the podium's places have risen
+        for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+            resizeTo(size.width(), size.height());
+            const QImage shot = grab(window());
+            saveScreenshot(shot, QStringLiteral("questions_ranking_%1").arg(size.width()));
+            QQuickItem *first = item("podiumPlace1");
+            QQuickItem *second = item("podiumPlace2");
+            QVERIFY(first && second);
+            QVERIFY(!item("podiumPlace3"));
+            // First place stands in the middle, second on its left; both drawn, not blank.
+            QVERIFY(sceneRect(second).center().x() < sceneRect(first).center().x());
+            QVERIFY(qAbs(sceneRect(first).center().x() - size.width() / 2) < 5);
+            QVERIFY(distinctColours(shot, sceneRect(first)) > 20);
+            QVERIFY(distinctColours(shot, sceneRect(second)) > 20);
+            QVERIFY(sceneRect(item("nextCourseButton")).bottom() < size.height());
+        }
+        resizeTo(1920, 1080);
+        const QStringList names{visualItems(item("podiumPlace1"), "podiumName").value(0)->property("text").toString(),
+                                visualItems(item("podiumPlace2"), "podiumName").value(0)->property("text").toString()};
+        QVERIFY(names.contains(QStringLiteral("白沐辰")) && names.contains(QStringLiteral("夏语桐")));
+
+        // On to the next segment: an activity without questions, which says so and runs nothing.
+        clickCentre(window(), item("nextCourseButton"));
+        QTRY_COMPARE(c->seekIndex(), 1);
+        QVERIFY(c->awswerListJson().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!item("answerRanking"), 3000);
+        QTRY_VERIFY(item("questionNotice"));
+        QCOMPARE(item("questionNotice")->property("text").toString(), QStringLiteral("本环节暂无题目"));
+        QVERIFY(!c->questionActivity()->isCountingDown());
+        QTest::qWait(900);
+        saveScreenshot(grab(window()), "questions_no_questions_1920");
+
+        QTRY_COMPARE_WITH_TIMEOUT(answerParams().size(), 6, 5000);
+        QCOMPARE(answerParams(),
+                 (QStringList{R"({"answer":"A","id":"9301","lesson_id":106,"member_id":40401,"status":2})",
+                              R"({"answer":"B","id":"9301","lesson_id":106,"member_id":40401,"status":1})",
+                              R"({"answer":"","id":"9302","lesson_id":106,"member_id":40402,"status":2})",
+                              R"({"answer":"A","id":"9302","lesson_id":106,"member_id":40402,"status":1})",
+                              R"({"answer":"A","id":"9303","lesson_id":106,"member_id":40403,"status":1})",
+                              R"({"answer":"B","id":"9301","lesson_id":106,"member_id":40404,"status":1})"}));
+        QCOMPARE(TexService::instance()->conversionsOnMainThread(), 0);
+
+        // Two fingers to the left on the question screen: on to the next segment, as on the video.
+        twoFingerSwipe(window(), m_touch, QPoint(1000, 400), -400, 8);
+        QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 2, 3000);
+        QCOMPARE(c->videoStaus(), 0);
+    }
+};
+
+QTEST_MAIN(TstGuiQuestions)
+#include "tst_gui_questions.moc"
