@@ -550,6 +550,21 @@ int main(int argc, char *argv[])
                  "of which the software rasteriser's threads (llvmpipe-*), %% of a core: ours %.1f, mpv %.1f, our player "
                  "alone %.1f\n",
                  median(oursRaster) * 100, median(mpvRaster) * 100, median(bareRaster) * 100);
+    // Without drops, a side that cannot keep up shows fewer pictures a second instead (its video falls behind):
+    // the raw ratio then compares unequal work, and the CPU per picture is the figure that still holds.
+    const double oursRate = median(pictureRate), mpvRate = median(mpvPictureRate);
+    const bool sameRate = oursRate > 0 && mpvRate > 0 && qAbs(oursRate - mpvRate) <= 0.05 * qMax(oursRate, mpvRate);
+    std::fprintf(stderr, "pictures shown a second: ours %.1f, mpv %.1f%s\n", oursRate, mpvRate,
+                 sameRate ? " (the same: the raw ratio compares equal work)"
+                          : "  -- NOT THE SAME: the raw ratio compares unequal work; see CPU per picture");
+    auto perPicture = [](double cpu, double rate) { return cpu > 0 && rate > 0 ? cpu * 1000 / rate : -1.0; };
+    const double oursPerPicture = perPicture(median(oursCpu), oursRate);
+    const double mpvPerPicture = perPicture(median(mpvCpuShare), mpvRate);
+    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "CPU per picture shown (no drops), ms", oursPerPicture,
+                 mpvPerPicture, ratio(oursPerPicture, mpvPerPicture));
+    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "  of which the rasteriser's, ms",
+                 perPicture(median(oursRaster), oursRate), perPicture(median(mpvRaster), mpvRate),
+                 ratio(perPicture(median(oursRaster), oursRate), perPicture(median(mpvRaster), mpvRate)));
     std::fprintf(stderr, "(goal: CPU ratio <= 1.30)\n\n");
     std::fprintf(stderr,
                  "ours, phases after the push (the fixed %d ms wait taken off): controller %.1f ms, lesson answered "
