@@ -1,11 +1,17 @@
-// The lesson screen in the real program window against the `mpv` program, on the demo service's HD clips:
-//   open   route "video" pushed (lesson 101) -> first picture of entry 0 on screen, less the screen's fixed 500 ms
-//          wait before it asks for the lesson; mpv: "Playing:" -> "first video frame after restart shown" (its log)
+// The lesson screen in the real program window against the `mpv` program, on the demo service's HD clips. Both
+// sides use the same audio output (kBenchAudioOutput) and, for the CPU figure, have frame dropping off.
+//   open   the same phase on both sides: entry started -> its first picture on screen, with the window and the
+//          render context already made (ours: entry 0 of the lesson, whose entry starts only once the render
+//          context exists; mpv: the second entry of a two-entry run, "Playing:" -> "first video frame after
+//          restart shown" in its log)
+//   whole  route "video" pushed (lesson 101) -> entry 0's first picture, everything included (the screen's fixed
+//          500 ms wait too), against mpv's start -> its first frame (window and GL context included)
 //   step   nextVideo() from entry 0 to entry 1 (both videos) -> entry 1's first picture on screen;
 //          mpv: loadfile (replace, playing) -> playback-restart, over its IPC socket
 //   cpu    process CPU time (user + system) over a stretch of playback of a 24-second 720p take of entry 0, the
 //          whole program against the mpv program alone showing the same file at the size of our video surface, and
-//          our player and item alone in a bare window, with the pictures each shows per second
+//          our player and item alone in a bare window; the pictures each shows per second and the pictures each
+//          dropped (frame-drop-count, which must stay 0) are printed beside it
 // Ours and mpv's runs alternate; every figure is the median of the runs. The figures go to stderr (the program's
 // logger writes to stdout).
 //
@@ -31,11 +37,30 @@
 #include <QSGRendererInterface>
 #include <QtGui/qopenglcontext_platform.h>
 
+#include <mpv/client.h>
+
 #include <clocale>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// A property of our player's mpv, as text; "none" when it has none.
+QString mpvText(MpvPlayer *player, const char *name)
+{
+    std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
+    char *text = core ? mpv_get_property_string(core->handle(), name) : nullptr;
+    const QString result = text ? QString::fromUtf8(text) : QStringLiteral("none");
+    mpv_free(text);
+    return result;
+}
+
+// Our player shows every picture, as the mpv program is told to (see mpvOutputArgs).
+void turnOffFrameDropping(MpvPlayer *player)
+{
+    if (std::shared_ptr<MpvCore> core = player ? player->core() : nullptr)
+        mpv_set_property_string(core->handle(), "framedrop", "no");
+}
 
 constexpr int kLessonWaitMs = 500; // the lesson screen waits this long before it asks for the lesson
 const QString kVideoOutput = QStringLiteral("lessonVideoOutput");
@@ -168,17 +193,25 @@ Window { width: %1; height: %2; visible: true; color: "black"; MpvVideoItem { an
     auto *item = window ? window->findChild<MpvVideoItem *>() : nullptr;
     if (!item)
         return {};
-    auto *player = new MpvPlayer({true, QStringLiteral("null")});
+    auto *player = new MpvPlayer({true, kBenchAudioOutput});
+    turnOffFrameDropping(player);
     item->setPlayer(player);
     player->open({url}, true);
     Playback result;
     if (waitUntil([&] { return player->isPlaying() && player->positionMs() > 1000; })) {
         int pictures = 0;
         QObject::connect(item, &MpvVideoItem::frameRendered, item, [&] { ++pictures; });
+        const double dropped0 = mpvText(player, "frame-drop-count").toDouble();
+        const qint64 pid = QCoreApplication::applicationPid();
+        const double raster0 = threadsCpuSeconds(pid, "llvmpipe-");
         const double cpu0 = ownCpuSeconds(), wall0 = nowMs();
         settle(seconds * 1000);
         const double elapsed = (nowMs() - wall0) / 1000.0;
-        result = {(ownCpuSeconds() - cpu0) / elapsed, pictures / elapsed};
+        result.cpuShare = (ownCpuSeconds() - cpu0) / elapsed;
+        result.rasteriser = (threadsCpuSeconds(pid, "llvmpipe-") - raster0) / elapsed;
+        result.picturesPerSecond = pictures / elapsed;
+        result.dropped = mpvText(player, "frame-drop-count").toDouble() - dropped0;
+        result.audio = mpvText(player, "current-ao");
     }
     player->dispose();
     settle(150); // the item lets go of its render context
@@ -211,6 +244,7 @@ public:
                                          OrderedJson{{"class_id", 301}, {"no", 1}, {"lesson_id", 101}});
         if (!waitUntil([&] { return player() != nullptr; }, 10000))
             return -1;
+        turnOffFrameDropping(player());
         const double controllerMs = nowMs();
         double playlistMs = -1;
         QObject::connect(controller(), &VideoPageController::videoUrlsChanged, controller(), [&] {
@@ -319,6 +353,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppConfig config;
+    config.audioOutput = kBenchAudioOutput;
     config.serviceUrl = base;
     config.hdVideoHost = base + "/hd";
     config.sdVideoHost = base + "/sd";
@@ -343,7 +378,9 @@ int main(int argc, char *argv[])
     const QString longTake = base + "/hd/long/videos/l101_intro.mp4";
 
     LessonScreen lesson(window);
-    QList<double> oursOpen, oursLoad, oursStep, oursStepRestart, mpvOpenMs, mpvStepMs, oursCpu, mpvCpuShare;
+    QList<double> oursWhole, oursLoad, oursStep, oursStepRestart, mpvWhole, mpvEntry, mpvStepMs, oursCpu, mpvCpuShare;
+    QList<double> oursDropped, mpvDropped, bareDropped, oursRaster, mpvRaster, bareRaster;
+    QString oursAudio, mpvAudio, bareAudio;
     QList<double> oursRss, mpvRss;
     QList<double> swapRate, pictureRate, mpvPictureRate, played, oursPage, oursLesson, oursStart;
     QList<double> bareCpu, barePictureRate, openSwaps, stepSwaps, intoWindow;
@@ -358,7 +395,7 @@ int main(int argc, char *argv[])
             lesson.close();
             continue;
         }
-        oursOpen << open - kLessonWaitMs;
+        oursWhole << open;
         oursLoad << watch->shownMs() - watch->startedMs();
         openSwaps << watch->swapsWhileWaiting();
         oursPage << phases.value(0, -1);
@@ -376,7 +413,9 @@ int main(int argc, char *argv[])
         lesson.close();
 
         const QStringList output = mpvOutputArgs(surface);
-        mpvOpenMs << mpvOpen(output, first);
+        const MpvOpen theirOpen = mpvOpen(output, first);
+        mpvWhole << theirOpen.whole;
+        mpvEntry << theirOpen.entry;
         mpvStepMs << mpvStep(output, first, second);
     }
 
@@ -407,9 +446,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cpu run %d: ours playing, pid %lld\n", run + 1,
                      qint64(QCoreApplication::applicationPid()));
         const qint64 position0 = player->positionMs();
+        const double dropped0 = mpvText(player, "frame-drop-count").toDouble();
+        const qint64 pid = QCoreApplication::applicationPid();
+        const double raster0 = threadsCpuSeconds(pid, "llvmpipe-");
         const double cpu0 = ownCpuSeconds(), wall0 = nowMs();
         settle(cpuSeconds * 1000);
         const double cpu1 = ownCpuSeconds(), wall1 = nowMs();
+        oursRaster << (threadsCpuSeconds(pid, "llvmpipe-") - raster0) / ((wall1 - wall0) / 1000.0);
+        oursDropped << mpvText(player, "frame-drop-count").toDouble() - dropped0;
+        oursAudio = mpvText(player, "current-ao");
         oursRss << processRssMb(QCoreApplication::applicationPid());
         const double seconds = (wall1 - wall0) / 1000.0;
         oursCpu << (cpu1 - cpu0) / seconds;
@@ -429,10 +474,16 @@ int main(int argc, char *argv[])
         mpvCpuShare << theirs.cpuShare;
         mpvPictureRate << theirs.picturesPerSecond;
         mpvRss << theirs.rssMb;
+        mpvDropped << theirs.dropped;
+        mpvRaster << theirs.rasteriser;
+        mpvAudio = theirs.audio;
 
         const Playback bare = bareItemPlayback(longTake, surface, cpuSeconds);
         bareCpu << bare.cpuShare;
         barePictureRate << bare.picturesPerSecond;
+        bareDropped << bare.dropped;
+        bareRaster << bare.rasteriser;
+        bareAudio = bare.audio;
     }
     service.terminate();
     service.waitForFinished(3000);
@@ -458,34 +509,67 @@ int main(int argc, char *argv[])
                      ratio(a, b));
     };
     std::fprintf(stderr, "lesson screen against the mpv program, medians of %d runs\n", runs);
-    std::fprintf(stderr,
-                 "mpv: --vo=gpu --gpu-context=x11egl --gpu-sw --hwdec=no --ao=null at %dx%d (our video surface)\n",
+    std::fprintf(stderr, "mpv: %s at %dx%d (our video surface)\n",
+                 qPrintable(mpvOutputArgs(surface).filter(QRegularExpression("^--(vo|gpu|hwdec|ao|framedrop)"))
+                                .join(' ')),
                  surface.width(), surface.height());
+    std::fprintf(stderr,
+                 "audio output while playing: ours %s, mpv %s, our player alone %s (both sides given \"%s\")\n",
+                 qPrintable(oursAudio), qPrintable(mpvAudio), qPrintable(bareAudio), qPrintable(kBenchAudioOutput));
     std::fprintf(stderr, "our scene graph draws through %s; -1 marks a figure that could not be taken\n\n",
                  qPrintable(glKind));
     std::fprintf(stderr, "%-46s %8s %8s %6s\n", "", "ours", "mpv", "ratio");
-    row("open -> first picture on screen, ms", oursOpen, mpvOpenMs, 1);
+    row("entry started -> its first picture, ms", oursLoad, mpvEntry, 1);
+    row("whole: push / mpv start -> first picture, ms", oursWhole, mpvWhole, 1);
     row("next segment -> first picture / restart, ms", oursStep, mpvStepMs, 1);
     row("CPU playing 720p for the stretch, % of a core", oursCpu, mpvCpuShare, 100);
     row("resident memory at the end of the stretch, MB", oursRss, mpvRss, 1);
     if (bareWindowRss > 0 && median(mpvRss) > 0)
         std::fprintf(stderr, "%-46s %8.1f (mpv %.1f + bare Qt Quick window %.1f)\n", "  memory goal: ours at most, MB",
                      median(mpvRss) + bareWindowRss, median(mpvRss), bareWindowRss);
-    // When mpv cannot keep up at this size it drops pictures and spends less for it; per picture shown compares
-    // the same work.
-    auto perPicture = [](const QList<double> &cpu, const QList<double> &rate) {
-        const double c = median(cpu), r = median(rate);
-        return c > 0 && r > 0 ? c * 1000 / r : -1.0;
+    auto spread = [](QList<double> values, double scale) {
+        values.removeIf([](double v) { return v < 0; });
+        if (values.isEmpty())
+            return QStringLiteral("-");
+        std::sort(values.begin(), values.end());
+        return QStringLiteral("%1..%2").arg(values.first() * scale, 0, 'f', 1).arg(values.last() * scale, 0, 'f', 1);
     };
-    const double oursPerPicture = perPicture(oursCpu, pictureRate);
-    const double mpvPerPicture = perPicture(mpvCpuShare, mpvPictureRate);
-    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "CPU per picture shown, ms", oursPerPicture, mpvPerPicture,
-                 ratio(oursPerPicture, mpvPerPicture));
-    std::fprintf(stderr, "(goal: ratio <= 1.30; the open figure has the screen's fixed %d ms wait taken off)\n\n",
-                 kLessonWaitMs);
+    std::fprintf(stderr, "spread of the CPU runs, %% of a core: ours %s, mpv %s\n", qPrintable(spread(oursCpu, 100)),
+                 qPrintable(spread(mpvCpuShare, 100)));
+    // The CPU ratio compares equal work only while neither side drops pictures.
+    auto most = [](const QList<double> &values) {
+        return values.isEmpty() ? -1.0 : *std::max_element(values.begin(), values.end());
+    };
     std::fprintf(stderr,
-                 "ours, phases after the push (fixed wait taken off): controller %.1f ms, lesson answered %.1f ms, "
-                 "entry started %.1f ms, picture on screen %.1f ms later\n",
+                 "pictures dropped during the stretch (frame-drop-count, at most over the runs): ours %.0f, mpv %.0f, "
+                 "our player alone %.0f%s\n",
+                 most(oursDropped), most(mpvDropped), most(bareDropped),
+                 most(oursDropped) > 0 || most(mpvDropped) > 0 ? "  -- NOT EQUAL WORK: the CPU ratio does not hold"
+                                                                 : "");
+    std::fprintf(stderr,
+                 "of which the software rasteriser's threads (llvmpipe-*), %% of a core: ours %.1f, mpv %.1f, our player "
+                 "alone %.1f\n",
+                 median(oursRaster) * 100, median(mpvRaster) * 100, median(bareRaster) * 100);
+    // Without drops, a side that cannot keep up shows fewer pictures a second instead (its video falls behind):
+    // the raw ratio then compares unequal work, and the CPU per picture is the figure that still holds.
+    const double oursRate = median(pictureRate), mpvRate = median(mpvPictureRate);
+    const bool sameRate = oursRate > 0 && mpvRate > 0 && qAbs(oursRate - mpvRate) <= 0.05 * qMax(oursRate, mpvRate);
+    std::fprintf(stderr, "pictures shown a second: ours %.1f, mpv %.1f%s\n", oursRate, mpvRate,
+                 sameRate ? " (the same: the raw ratio compares equal work)"
+                          : "  -- NOT THE SAME: the raw ratio compares unequal work; see CPU per picture");
+    auto perPicture = [](double cpu, double rate) { return cpu > 0 && rate > 0 ? cpu * 1000 / rate : -1.0; };
+    const double oursPerPicture = perPicture(median(oursCpu), oursRate);
+    const double mpvPerPicture = perPicture(median(mpvCpuShare), mpvRate);
+    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "CPU per picture shown (no drops), ms", oursPerPicture,
+                 mpvPerPicture, ratio(oursPerPicture, mpvPerPicture));
+    std::fprintf(stderr, "%-46s %8.1f %8.1f %6.2f\n", "  of which the rasteriser's, ms",
+                 perPicture(median(oursRaster), oursRate), perPicture(median(mpvRaster), mpvRate),
+                 ratio(perPicture(median(oursRaster), oursRate), perPicture(median(mpvRaster), mpvRate)));
+    std::fprintf(stderr, "(goal: CPU ratio <= 1.30)\n\n");
+    std::fprintf(stderr,
+                 "ours, phases after the push (the fixed %d ms wait taken off): controller %.1f ms, lesson answered "
+                 "%.1f ms, entry started %.1f ms, picture on screen %.1f ms later\n",
+                 kLessonWaitMs,
                  median(oursPage), median(oursLesson), median(oursStart), median(oursLoad));
     std::fprintf(stderr,
                  "ours, window frames drawn between the entry's start and its picture: open %.0f, next segment %.0f\n",
@@ -497,11 +581,7 @@ int main(int argc, char *argv[])
                  median(swapRate), median(pictureRate), median(mpvPictureRate), median(played), cpuSeconds);
     std::fprintf(stderr, "ours, the picture went straight into the window at the end of %lld of %lld runs\n",
                  qint64(intoWindow.count(1)), qint64(intoWindow.size()));
-    std::fprintf(stderr,
-                 "our player and item alone in a bare window: %.1f ms CPU per picture (%.1f%% of a core, %.1f "
-                 "pictures/s)\n",
-                 perPicture(bareCpu, barePictureRate), median(bareCpu) * 100, median(barePictureRate));
-    std::fprintf(stderr,
-                 "(mpv's open includes creating its window and GL context; ours draws into the program's window.)\n");
+    std::fprintf(stderr, "our player and item alone in a bare window: %.1f%% of a core (%.1f pictures/s), %.2f of mpv\n",
+                 median(bareCpu) * 100, median(barePictureRate), ratio(median(bareCpu), median(mpvCpuShare)));
     return 0;
 }

@@ -56,7 +56,7 @@ Figures measureOurs(const QString &first, const QString &second, int runs)
     waitUntil([&] { return swaps > 0; });
 
     for (int run = 0; run < runs; ++run) {
-        auto *player = new MpvPlayer({true, QStringLiteral("null")});
+        auto *player = new MpvPlayer({true, kBenchAudioOutput});
         // Frames drawn once the new entry has started (none of the old entry's frames come after that).
         int framesAtStart = -1;
         QObject::connect(player, &MpvPlayer::fileStarted, player, [&] { framesAtStart = item->framesRendered(); });
@@ -156,5 +156,6 @@ int main(int argc, char *argv[])
                 median(theirs.jumpRestart));
     std::printf("(mpv's open includes creating its own window and GL context; ours draws into a window already "
                 "shown.)\n");
+    std::printf("audio output on both sides: %s\n", qPrintable(kBenchAudioOutput));
     return 0;
 }

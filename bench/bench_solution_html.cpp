@@ -1,4 +1,5 @@
-// Question text view: layout + paint of a typical fragment, TeX typesetting cold and cached,
+// Question text view: layout + paint of a typical fragment (text and a table) and of a whole exercise question
+// (caption with formulas, a table and a picture, four options; formulas prepared), TeX typesetting cold and cached,
 // prefetching a question set's formulas with prepare(), and loading the TeX bundle into a new
 // JS engine (QUORIN_MATHJAX_BUNDLE=path loads another bundle file instead of the built-in
 // one, so two bundles can be compared on the same work: load, then typeset "x").
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +26,34 @@ const char *const kTypical =
     "<table><tr><th>锻炼时间（小时）</th><th>0~2</th><th>2~5</th><th>5~8</th><th>8 以上</th></tr>"
     "<tr><td>人数</td><td>12</td><td>28</td><td>34</td><td>6</td></tr></table>"
     "<p>提示：<b>频率</b> = 频数 ÷ 总数。</p>";
+
+// A real exercise question: a caption with two formulas, a table and a picture (a 480 x 270 PNG, as the service
+// sends them, here as a data address), and four options with a formula each.
+const char *const kQuestionCaption =
+    "<p>如图，把一张长方形纸平均分成若干份，涂色部分占整张纸的 <tex>\\frac{3}{8}</tex>。"
+    "小明又涂了 <tex>\\frac{1}{4}</tex>，下表记录了三位同学涂色的部分。</p>"
+    "<table><tr><th>同学</th><th>第一次</th><th>第二次</th></tr>"
+    "<tr><td>小明</td><td>3 份</td><td>2 份</td></tr>"
+    "<tr><td>小红</td><td>1 份</td><td>4 份</td></tr>"
+    "<tr><td>小刚</td><td>2 份</td><td>2 份</td></tr></table>"
+    "<p><img src=\"%1\"></p><p>小明一共涂了整张纸的几分之几？</p>";
+const char *const kQuestionOptions[] = {"<p><tex>\\frac{5}{8}</tex></p>", "<p><tex>\\frac{4}{12}</tex></p>",
+                                        "<p><tex>\\frac{1}{2}</tex></p>", "<p><tex>\\frac{3}{32}</tex></p>"};
+
+QString questionPicture()
+{
+    QImage picture(480, 270, QImage::Format_RGB32);
+    picture.fill(QColor("#f4f1e8"));
+    QPainter p(&picture);
+    for (int i = 0; i < 8; ++i)
+        p.fillRect(QRect(20 + i * 55, 40, 50, 190), i < 3 ? QColor("#e8505b") : i < 5 ? QColor("#4a90d9") : Qt::white);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
 
 void pump(int ms = 1)
 {
@@ -50,6 +80,53 @@ void BM_LayoutPaintTypical(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LayoutPaintTypical)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The question as the activity screen shows it (caption at 1600 px, options at 700 px), with its formulas already
+// typeset and its picture decoded, as they are once the lesson has prepared them: layout and paint only.
+void BM_LayoutPaintQuestion(benchmark::State &state)
+{
+    const QString caption = QString::fromUtf8(kQuestionCaption).arg(questionPicture());
+    QStringList fragments{caption};
+    for (const char *option : kQuestionOptions)
+        fragments << QString::fromUtf8(option);
+    TexService *tex = TexService::instance();
+    tex->prepare(fragments);
+    {
+        // Waits for the formulas and the picture through a document that shows them.
+        SolutionDocument warm;
+        SolutionDocument::Style style;
+        style.content = fragments.join(QString());
+        style.fontSize = 56;
+        warm.setStyle(style);
+        warm.setWidth(1600);
+        for (int i = 0; i < 5000 && (warm.formulasPending() || warm.picturesLoading()); ++i) {
+            pump();
+            warm.height();
+        }
+        if (warm.formulasPending() || warm.picturesLoading()) {
+            state.SkipWithError("the formulas or the picture did not become ready");
+            return;
+        }
+    }
+    QImage image(1600, 1400, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < fragments.size(); ++i) {
+            SolutionDocument doc;
+            SolutionDocument::Style style;
+            style.content = fragments.at(i);
+            style.fontSize = i == 0 ? 56 : 48;
+            doc.setStyle(style);
+            doc.setWidth(i == 0 ? 1600 : 700);
+            benchmark::DoNotOptimize(doc.height());
+            if (doc.formulasPending() || doc.picturesLoading())
+                state.SkipWithError("a formula or the picture was not ready");
+            QPainter p(&image);
+            doc.paint(&p);
+        }
+    }
+    state.SetLabel("2 + 4 formulas prepared, picture decoded");
+}
+BENCHMARK(BM_LayoutPaintQuestion)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TexCold(benchmark::State &state)
 {

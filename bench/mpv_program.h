@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -95,6 +96,27 @@ inline double processCpuSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// utime + stime of those threads of a process whose name starts with `prefix` (e.g. "llvmpipe-", the software
+// rasteriser's threads), summed; 0 when there are none.
+inline double threadsCpuSeconds(qint64 pid, const QByteArray &prefix)
+{
+    double total = 0;
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(tid + "/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open || !text.mid(open + 1, close - open - 1).startsWith(prefix))
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() >= 13)
+            total += (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
 // Resident memory (VmRSS) of a process, in MB; -1 when it cannot be read.
 inline double processRssMb(qint64 pid)
 {
@@ -163,8 +185,8 @@ public:
         send(QJsonObject{
             {"name", "loadfile"}, {"url", url}, {"flags", "replace"}, {"options", paused ? "pause=yes" : "pause=no"}});
     }
-    // A numeric property; -1 when mpv did not answer.
-    double property(const QString &name)
+    // A property as mpv answers it; undefined when it did not (or the property is unavailable).
+    QJsonValue value(const QString &name)
     {
         const int id = ++m_lastRequest;
         m_socket.write(QJsonDocument(QJsonObject{{"command", QJsonArray{"get_property", name}}, {"request_id", id}})
@@ -172,8 +194,13 @@ public:
                        "\n");
         m_socket.flush();
         waitUntil([&] { return m_replies.contains(id); }, 5000);
-        const QJsonValue value = m_replies.take(id);
-        return value.isDouble() ? value.toDouble() : -1;
+        return m_replies.take(id);
+    }
+    // A numeric property; -1 when mpv did not answer.
+    double property(const QString &name)
+    {
+        const QJsonValue v = value(name);
+        return v.isDouble() ? v.toDouble() : -1;
     }
     // The time of the first `event` after `sinceMs`, waiting for it if needed; -1 when none came.
     double waitEvent(const QString &event, double sinceMs, int timeoutMs = 20000)
@@ -201,7 +228,9 @@ private:
             if (message.contains("event"))
                 m_events.append({message.value("event").toString(), at});
             else if (message.contains("request_id"))
-                m_replies.insert(message.value("request_id").toInt(), message.value("data"));
+                m_replies.insert(message.value("request_id").toInt(),
+                                 message.value("error").toString() == QLatin1String("success") ? message.value("data")
+                                                                                              : QJsonValue());
         }
     }
 
@@ -213,13 +242,21 @@ private:
     int m_lastRequest = 0;
 };
 
+// The audio output of both sides: ours gets it through its player's options, the mpv program on its command line.
+// "null" decodes the sound and keeps time by it without a sound device, so both do the same audio work on any
+// machine (with the system's default, a machine without a sound device plays no sound at all, one with a device
+// plays it through whatever the desktop offers).
+inline const QString kBenchAudioOutput = QStringLiteral("null");
+
 // The output and decoding options of the benchmarks' mpv runs, at the size of our video surface. Scripts and the
 // ytdl hook are off as in our player: they would add their own hooks to every load. This mpv build has no GLX
-// context, so it draws through EGL on X11 with the same software rasteriser as the scene graph.
+// context, so it draws through EGL on X11 with the same software rasteriser as the scene graph. Frame dropping is
+// off, as the benchmarks turn it off in our player: both show every picture, so their CPU compares the same work.
 inline QStringList mpvOutputArgs(const QSize &size)
 {
     return {"--no-config",
-            "--ao=null",
+            "--ao=" + kBenchAudioOutput,
+            "--framedrop=no",
             "--hwdec=no",
             "--vo=gpu",
             "--gpu-context=x11egl",
@@ -264,17 +301,28 @@ inline const QString kMpvPlaying = QStringLiteral("[cplayer] Playing: ");
 inline const QString kMpvFirstFrame = QStringLiteral("first video frame after restart shown");
 inline const QString kMpvRestarted = QStringLiteral("playback restart complete");
 
-// mpv's own open -> first frame, from its verbose log.
-inline double mpvOpen(const QStringList &output, const QString &url)
+struct MpvOpen
 {
-    // With one entry mpv does not log "Playing:"; the second one is never reached within the length.
+    double whole = -1; // mpv's start -> the first entry's first frame: window, GL context and all
+    double entry = -1; // the second entry's "Playing:" -> its first frame, with the window and context in place
+};
+
+// mpv's own open figures, from its verbose log (stamped from mpv's start). Two entries of the same clip play
+// 0.6 s each.
+inline MpvOpen mpvOpen(const QStringList &output, const QString &url)
+{
     const QList<QList<double>> marks = mpvLogMarks(output, {url, url}, {kMpvPlaying, kMpvFirstFrame});
-    if (marks[0].isEmpty())
-        return -1;
-    for (double shown : marks[1])
-        if (shown >= marks[0].first())
-            return shown - marks[0].first();
-    return -1;
+    MpvOpen result;
+    const QList<double> &playing = marks[0], &shown = marks[1];
+    if (!shown.isEmpty())
+        result.whole = shown.first();
+    if (playing.size() >= 2)
+        for (double at : shown)
+            if (at >= playing.at(1)) {
+                result.entry = at - playing.at(1);
+                break;
+            }
+    return result;
 }
 
 // mpv's loadfile of the next clip (replacing one shown paused, as the lesson's entry 0 is) -> playback-restart.
@@ -298,7 +346,10 @@ struct Playback
 {
     double cpuShare = -1; // CPU seconds per second
     double picturesPerSecond = -1;
-    double rssMb = -1; // resident memory at the end of the stretch
+    double rssMb = -1;    // resident memory at the end of the stretch
+    double dropped = -1;  // pictures the output dropped during the stretch (frame-drop-count)
+    double rasteriser = -1; // CPU seconds per second of the software rasteriser's threads (llvmpipe-*)
+    QString audio;        // the audio output in use while playing ("current-ao"), or "none"
 };
 
 // mpv playing `url` on its own, measured over `seconds` from one second after its first frame.
@@ -310,11 +361,14 @@ inline Playback mpvPlayback(const QStringList &output, const QString &url, int s
     if (mpv.waitEvent("playback-restart", 0) < 0)
         return {};
     settle(1000);
-    // Pictures shown: frames played less those the output dropped.
+    // Pictures shown: frames played less those the output dropped (none, with frame dropping off).
+    const double dropped0 = mpv.property("frame-drop-count");
     auto shown = [&] { return mpv.property("estimated-frame-number") - mpv.property("frame-drop-count"); };
+    const double raster0 = threadsCpuSeconds(mpv.pid(), "llvmpipe-");
     const double shown0 = shown(), cpu0 = processCpuSeconds(mpv.pid()), wall0 = nowMs();
     settle(seconds * 1000);
     const double cpu1 = processCpuSeconds(mpv.pid()), wall1 = nowMs(), shown1 = shown();
+    const double raster1 = threadsCpuSeconds(mpv.pid(), "llvmpipe-");
     const double rss = processRssMb(mpv.pid());
     const double elapsed = (wall1 - wall0) / 1000.0;
     Playback result;
@@ -322,5 +376,9 @@ inline Playback mpvPlayback(const QStringList &output, const QString &url, int s
         result.cpuShare = (cpu1 - cpu0) / elapsed;
     result.picturesPerSecond = (shown1 - shown0) / elapsed;
     result.rssMb = rss;
+    result.rasteriser = (raster1 - raster0) / elapsed;
+    result.dropped = mpv.property("frame-drop-count") - dropped0;
+    const QJsonValue ao = mpv.value("current-ao");
+    result.audio = ao.isString() ? ao.toString() : QStringLiteral("none");
     return result;
 }

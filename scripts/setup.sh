@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth x11-utils ffmpeg imagemagick
   # the download benchmark's reference client
   curl
+  # GL call traces of the picture path (where a frame's pixel work goes)
+  apitrace
   # font files built at build time (tools/fonts) and the artwork generator (tools/art)
   python3 python3-fonttools python3-pil
 )

@@ -15,6 +15,7 @@
 #include "pages/home/schedule_model.h"
 #include "pages/login/login_controller.h"
 #include "pages/video/video_controller.h"
+#include "platform/player.h"
 #include "screens.h"
 #include "utils/agent.h"
 #include "utils/config.h"
@@ -119,19 +120,23 @@ class TstGuiLesson : public QObject
         QQuickItem *list = item("scheduleList");
         QVERIFY(list);
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
-        QTest::qWait(300);
+        // The card, once its delegate is made and lies inside the list (list delegates are not QObject children of
+        // the window: walk the visual tree), and the list has come to rest.
+        auto findCard = [&]() -> QQuickItem * {
+            if (list->property("moving").toBool())
+                return nullptr;
+            for (QQuickItem *candidate : visualItems(list, "classCard")) {
+                const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
+                QQuickItem *titleText = titles.isEmpty() ? nullptr : titles.first();
+                const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+                if (candidate->isVisible() && titleText && titleText->property("text").toString().endsWith(title)
+                    && listArea.contains(QPointF(centreOf(candidate))))
+                    return candidate;
+            }
+            return nullptr;
+        };
         QQuickItem *card = nullptr;
-        // List delegates are not QObject children of the window: walk the visual tree.
-        for (QQuickItem *candidate : visualItems(list, "classCard")) {
-            const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
-            QQuickItem *titleText = titles.isEmpty() ? nullptr : titles.first();
-            const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-            if (candidate->isVisible() && titleText && titleText->property("text").toString().endsWith(title)
-                && listArea.contains(QPointF(centreOf(candidate))))
-                card = candidate;
-        }
-        QVERIFY2(card, qPrintable(title));
-        QTest::qWait(300);
+        QTRY_VERIFY2((card = findCard()) != nullptr, qPrintable(title));
         clickCentre(window(), card);
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
         QTRY_VERIFY(lesson());
@@ -141,7 +146,31 @@ class TstGuiLesson : public QObject
         window()->setGeometry(0, 0, w, h);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
         QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
-        QTest::qWait(400);
+        // A frame drawn at the new size, with the layout that follows from it.
+        QTRY_COMPARE(window()->contentItem()->size(), QSizeF(w, h));
+        QTRY_COMPARE(grab(window()).size(), QSize(w, h));
+    }
+    // The demo clips' test pattern: six colour bars, left to right, full height. Sampled in a band near the top of
+    // the picture (below the title icon, above the title box), each bar's most frequent colour, scaled by `dim` for
+    // a veil over the picture. Returns an empty string when every bar is there, else what was found.
+    QString colourBarsMismatch(const QImage &shot, double dim = 1.0) const
+    {
+        static const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0),   QColor(255, 255, 0),
+                                           QColor(0, 0, 255), QColor(255, 0, 255), QColor(0, 255, 255)};
+        const QRect frame = videoRect();
+        QString found;
+        bool all = true;
+        for (int i = 0; i < bars.size(); ++i) {
+            const int x = frame.x() + int(frame.width() * (i + 0.5) / 6.0 - frame.width() * 0.03);
+            const QRect probe(x, frame.y() + int(frame.height() * 0.14), int(frame.width() * 0.06),
+                              int(frame.height() * 0.08));
+            const QColor seen = dominantColour(shot, probe), want = bars.at(i);
+            const bool close = qAbs(seen.red() - want.red() * dim) < 50 && qAbs(seen.green() - want.green() * dim) < 50
+                               && qAbs(seen.blue() - want.blue() * dim) < 50;
+            all = all && close;
+            found += seen.name() + (close ? " " : "! ");
+        }
+        return all ? QString() : found;
     }
     // The red of a retry button: only the failure message has it there.
     static bool isRetryRed(const QColor &c) { return c.red() > 220 && c.green() < 130 && c.blue() > 60 && c.blue() < 150; }
@@ -218,9 +247,8 @@ private slots:
         QVERIFY(frame.width() > 1000);
         const QImage opened = grab(window());
         saveScreenshot(opened, "lesson_opened_paused");
-        // A test pattern with its title, not a black rectangle.
-        QVERIFY(distinctColours(opened, frame.adjusted(100, 100, -100, -100)) > 20);
-        QVERIFY(averageColour(opened, frame.adjusted(100, 100, -100, -100)).lightness() > 40);
+        // The test pattern's colour bars across the whole frame, not a black or shifted picture.
+        QVERIFY2(colourBarsMismatch(opened).isEmpty(), qPrintable(colourBarsMismatch(opened)));
         QVERIFY(!c->isPlaying());
         QVERIFY(item("playButton"));
 
@@ -231,10 +259,12 @@ private slots:
         fingerTap(middle);
         QTRY_VERIFY_WITH_TIMEOUT(c->isPlaying(), 5000);
         QTRY_VERIFY(!item("playButton"));
-        QTest::qWait(800);
-        saveScreenshot(grab(window()), "lesson_playing");
         // At rest the picture goes straight into the window, under the decorations.
         QTRY_VERIFY(item("lessonVideoOutput")->property("drawingIntoWindow").toBool());
+        QVERIFY(waitForPicture(picturesSoFar(), 3));
+        const QImage playing = grab(window());
+        saveScreenshot(playing, "lesson_playing");
+        QVERIFY2(colourBarsMismatch(playing).isEmpty(), qPrintable(colourBarsMismatch(playing)));
 
         // The first 4-second segment runs into the second on its own.
         const int before = picturesSoFar();
@@ -243,13 +273,13 @@ private slots:
         QVERIFY(waitForPicture(before, 5));
         QTRY_VERIFY_WITH_TIMEOUT(c->showFinish(), 15000);
         QTRY_VERIFY(item("finishedOverlay"));
-        QTest::qWait(300);
+        // The last picture stays under the overlay's 70 % black veil.
+        QTRY_VERIFY2(colourBarsMismatch(grab(window()), 0.3).isEmpty(), qPrintable(colourBarsMismatch(grab(window()), 0.3)));
         saveScreenshot(grab(window()), "lesson_finished");
 
         click("overlaySecondButton"); // "返回"
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        QTest::qWait(500);
     }
 
     // A video that cannot be fetched: the indicator goes and the screen says so over the video, with a retry that
@@ -299,11 +329,23 @@ private slots:
                 c->nextVideo();
             QTest::qWait(100);
         }
+        // Lesson 101: video, video, activity, exercise, video, activity, video. Seven forward, three back: the
+        // fifth segment (a video), switched to SD while it loads, then on to the activity after it, which pauses
+        // the player on the video's entry.
+        QCOMPARE(c->seekIndex(), 4);
+        QVERIFY(c->isHD());
         c->changeQuality();
         QTest::qWait(300);
         c->nextVideo();
-        QTest::qWait(1300);
-        QVERIFY(item("videoPage"));
+        QCOMPARE(c->seekIndex(), 5);
+        QVERIFY(!c->isHD());
+        Player *player = c->player();
+        QVERIFY(player);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 4, 5000);
+        QVERIFY2(player->playlist().value(4).endsWith("/sd/videos/l101_lecture2.mp4"),
+                 qPrintable(player->playlist().value(4)));
+        QTRY_VERIFY(!player->isPlaying());
+        QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith("answer_"));
         backHome();
 
         // Left during the fixed delay before the lesson is asked for.
@@ -338,13 +380,24 @@ private slots:
         fingerTap(frame.center());
         QTRY_VERIFY_WITH_TIMEOUT(!c->isPlaying(), 15000);
         QTRY_VERIFY(item("playButton"));
-        QTest::qWait(700);
-        saveScreenshot(grab(window()), "lesson_paused_play_button");
+        // The button over the red bar: its white glyph is there, and the bars around it.
+        QQuickItem *button = item("playButton");
+        QTRY_VERIFY(button->opacity() > 0.99 && qAbs(button->scale() - 0.5) < 0.01);
+        const QImage paused = grab(window());
+        saveScreenshot(paused, "lesson_paused_play_button");
+        const QColor glyph = lightestColour(paused, sceneRect(button));
+        QVERIFY2(glyph.red() > 200 && glyph.green() > 200 && glyph.blue() > 200, qPrintable(glyph.name()));
+        QVERIFY2(colourBarsMismatch(paused).isEmpty(), qPrintable(colourBarsMismatch(paused)));
 
-        // Upwards on the right half: the volume indicator with its percentage.
+        // Upwards on the right half: the volume indicator with its percentage, a dark card in the middle.
         fingerDrag(QPoint(frame.right() - 300, frame.center().y()), QPoint(0, -40), 6, false);
         QTRY_VERIFY(item("volumeIndicator"));
-        saveScreenshot(grab(window()), "lesson_volume");
+        const QImage volume = grab(window());
+        saveScreenshot(volume, "lesson_volume");
+        const QRect card = sceneRect(item("volumeIndicator"));
+        const QRect cardEdge(card.x() + 4, card.y() + card.height() / 2 - 10, qMax(4, card.width() / 12), 20);
+        QVERIFY2(averageColour(volume, cardEdge).lightness() < averageColour(paused, cardEdge).lightness() * 0.7,
+                 qPrintable(averageColour(volume, cardEdge).name() + " over " + averageColour(paused, cardEdge).name()));
         QTest::touchEvent(window(), m_touch).release(0, QPoint(frame.right() - 300, frame.center().y() - 40));
         QTRY_VERIFY_WITH_TIMEOUT(!item("volumeIndicator"), 2000);
 
@@ -352,7 +405,8 @@ private slots:
         fingerDrag(QPoint(frame.center().x() - 300, frame.center().y()), QPoint(200, 0), 8, false);
         QTRY_VERIFY(item("seekOverlay"));
         QCOMPARE(item("seekSegmentName")->property("text").toString(), QStringLiteral("情境导入：分披萨"));
-        QTest::qWait(100);
+        // The picture under the overlay's 30 % black veil.
+        QTRY_VERIFY2(colourBarsMismatch(grab(window()), 0.7).isEmpty(), qPrintable(colourBarsMismatch(grab(window()), 0.7)));
         saveScreenshot(grab(window()), "lesson_seek_overlay");
         QTest::touchEvent(window(), m_touch).release(0, QPoint(frame.center().x() - 100, frame.center().y()));
         QTRY_VERIFY(!item("seekOverlay"));
@@ -367,7 +421,8 @@ private slots:
         QTRY_VERIFY(!ToastModel::instance()->entries().isEmpty()
                     && ToastModel::instance()->entries().last().message == QStringLiteral("知识精讲：认识几分之一"));
         QVERIFY(waitForPicture(before, 5));
-        QTest::qWait(900);
+        // The new view has slid in over the old one: the next entry's pattern fills the frame again.
+        QTRY_VERIFY2(colourBarsMismatch(grab(window())).isEmpty(), qPrintable(colourBarsMismatch(grab(window()))));
         saveScreenshot(grab(window()), "lesson_after_swipe");
     }
 

@@ -88,6 +88,11 @@ class TstGuiMpvVideo : public QObject
         QVERIFY2(timeBox.red() < 120, qPrintable("time box " + timeBox.name()));
     }
 
+    // The two clips share the pattern; the second ("l103_b") has a solid purple title box, the first a
+    // translucent black one over the yellow and blue bars. The strip sampled is the box's padding above the title.
+    static QColor titleBox(const QImage &shot) { return averageColour(shot, QRect(380, 180, 200, 8)); }
+    static bool isSecondEntry(const QColor &box) { return box.red() > 90 && box.blue() > 110 && box.green() < 60; }
+
 private slots:
     void initTestCase()
     {
@@ -120,6 +125,7 @@ private slots:
         const QImage shot = grab(m_window);
         saveScreenshot(shot, "mpv_video_paused");
         verifyPicture(shot);
+        QVERIFY2(!isSecondEntry(titleBox(shot)), qPrintable(titleBox(shot).name()));
         QVERIFY(!m_player->isPlaying());
     }
 
@@ -158,7 +164,10 @@ private slots:
         QVERIFY(waitForPicture(before + 10));
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_svc->fileRequests().last().toObject().value("path").toString(), "/hd/videos/l103_b.mp4");
-        verifyPicture(grab(m_window));
+        const QImage shot = grab(m_window);
+        saveScreenshot(shot, "mpv_video_second_entry");
+        verifyPicture(shot);
+        QVERIFY2(isSecondEntry(titleBox(shot)), qPrintable(titleBox(shot).name()));
     }
 
     // As the underlay, the picture goes straight into the window whenever it lands where the item shows it, and

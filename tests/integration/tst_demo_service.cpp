@@ -83,7 +83,8 @@ private:
     {
         const QJsonObject reply = obj(obj(response.value(QStringLiteral("data"))).value(func));
         if (reply.contains(QStringLiteral("errno")) || response.value(QStringLiteral("status")).toInt() != 200)
-            qWarning().noquote() << "unexpected reply:" << QJsonDocument(response).toJson(QJsonDocument::Compact);
+            QTest::qFail(qPrintable("unexpected reply: " + QJsonDocument(response).toJson(QJsonDocument::Compact)),
+                         __FILE__, __LINE__);
         return reply.value(QStringLiteral("data"));
     }
 
@@ -145,30 +146,58 @@ private slots:
         QCOMPARE(profile.value(QStringLiteral("mobile")).toString(), m_service->demoMobile());
         QCOMPARE(profile.value(QStringLiteral("site")).toString(), site.value(QStringLiteral("site")).toString());
 
-        // A week, Monday first, and always exactly one class running now.
+        // A week, Monday first (the classes around a set clock: weekIsMadeAroundTheServiceClock).
         const QJsonArray days = home.value(QStringLiteral("lessons")).toArray();
         QCOMPARE(days.size(), 7);
         QCOMPARE(obj(days.first()).value(QStringLiteral("week")).toString(), QStringLiteral("星期一"));
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
-        const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-        int running = 0, over = 0, future = 0;
-        for (const QJsonValue &day : days) {
-            for (const QJsonValue &entry : obj(day).value(QStringLiteral("lessons")).toArray()) {
-                const QJsonObject lesson = entry.toObject();
-                const QString date = lesson.value(QStringLiteral("schedule_date")).toString().left(10);
-                const QString begin = lesson.value(QStringLiteral("begin_time")).toString();
-                const QString end = lesson.value(QStringLiteral("end_time")).toString();
-                QVERIFY(lesson.value(QStringLiteral("lesson_id")).isDouble());
-                if (date < today || (date == today && end < now))
-                    ++over;
-                else if (date == today && begin <= now && now <= end)
-                    ++running;
-                else
-                    ++future;
-            }
+    }
+
+    // The week around the service's own clock, set at start: today's classes (one running, the earlier one over,
+    // the later ones to come) and the week's first and last dates, written out for each moment.
+    void weekIsMadeAroundTheServiceClock_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("monday");
+        QTest::addColumn<int>("todayIndex");
+        QTest::addColumn<QStringList>("today"); // "begin-end lesson" of today's classes in order
+        QTest::newRow("Wednesday morning")
+            << "2026-03-04T10:00:00" << "2026-03-02" << 2
+            << QStringList{"08:40:00-09:25:00 102", "09:40:00-10:25:00 101", "10:40:00-11:25:00 103",
+                           "11:40:00-12:10:00 104"};
+        // Half a minute before midnight on the week's last day: the running class ends at the day's last second
+        // and nothing comes after it.
+        QTest::newRow("Sunday before midnight")
+            << "2026-03-08T23:59:30" << "2026-03-02" << 6
+            << QStringList{"22:35:00-23:20:00 102", "23:35:00-23:59:59 101"};
+        QTest::newRow("Monday just after midnight")
+            << "2026-03-09T00:05:00" << "2026-03-09" << 0 << QStringList{"00:00:00-00:45:00 101", "01:00:00-01:45:00 103",
+                                                                         "02:00:00-02:30:00 104"};
+    }
+
+    void weekIsMadeAroundTheServiceClock()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, monday);
+        QFETCH(int, todayIndex);
+        QFETCH(QStringList, today);
+        DemoService clocked({QStringLiteral("--now"), now});
+        QVERIFY2(clocked.isRunning(), qPrintable(clocked.errorString()));
+        const QJsonObject home =
+            obj(result(clocked.call(QStringLiteral("index"), {}, clocked.signIn()), QStringLiteral("index")));
+        const QJsonArray days = home.value(QStringLiteral("lessons")).toArray();
+        QCOMPARE(days.size(), 7);
+        QCOMPARE(obj(days.first()).value(QStringLiteral("date")).toString(), monday);
+        const QJsonObject day = obj(days.at(todayIndex));
+        QCOMPARE(day.value(QStringLiteral("date")).toString(), now.left(10));
+        QStringList classes;
+        for (const QJsonValue &entry : day.value(QStringLiteral("lessons")).toArray()) {
+            const QJsonObject lesson = entry.toObject();
+            QCOMPARE(lesson.value(QStringLiteral("schedule_date")).toString().left(10), now.left(10));
+            classes << lesson.value(QStringLiteral("begin_time")).toString() + "-" +
+                           lesson.value(QStringLiteral("end_time")).toString() + " " +
+                           QString::number(lesson.value(QStringLiteral("lesson_id")).toInt());
         }
-        QCOMPARE(running, 1);
-        QVERIFY(over + future > 0);
+        QCOMPARE(classes, today);
     }
 
     void lessonsAreCompleteAndServed_data()

@@ -10,8 +10,8 @@
 #include "screens.h"
 #include "utils/config.h"
 #include "utils/logger.h"
+#include "utils/scheduler.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +25,12 @@ class TstLessonLoad : public QObject
 
     std::unique_ptr<DemoService> m_service;
     Json m_class101; // a class of the demo week that has lesson 101
+    // The screen's fixed delay and every other timer run on virtual time; the service answers for real.
+    std::unique_ptr<ScopedManualScheduler> m_time;
+    // "lesson" calls the client has started (it logs each call as it starts it, before anything is sent).
+    int m_lessonCallsStarted = 0;
+
+    ManualScheduler &clock() { return m_time->scheduler; }
 
     std::unique_ptr<VideoPageController> open(const Json &arguments)
     {
@@ -41,7 +47,11 @@ private slots:
     void initTestCase()
     {
         registerScreens();
-        logger.setSink([](std::string_view) {});
+        logger.setSink([this](std::string_view line) {
+            if (line.find("func:") != std::string_view::npos && line.find("lesson") != std::string_view::npos
+                && line.find("param:") != std::string_view::npos)
+                ++m_lessonCallsStarted;
+        });
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
         m_service->pointProgramHere();
@@ -57,18 +67,38 @@ private slots:
                 if (m_class101.is_null() && entry.value("lesson_id", 0) == 101)
                     m_class101 = {{"class_id", entry["class_id"]}, {"no", entry["no"]}, {"lesson_id", 101}};
         QVERIFY(!m_class101.is_null());
+        m_time = std::make_unique<ScopedManualScheduler>();
     }
 
-    void init() { QVERIFY(m_service->reset()); }
-    void cleanupTestCase() { Navigator::instance()->reset(); }
+    void init()
+    {
+        QVERIFY(m_service->reset());
+        m_lessonCallsStarted = 0;
+    }
+    void cleanupTestCase()
+    {
+        Navigator::instance()->reset();
+        m_time.reset();
+    }
+
+    // Opens a lesson and lets the screen's fixed delay pass.
+    std::unique_ptr<VideoPageController> openAndAsk(const Json &arguments)
+    {
+        auto c = open(arguments);
+        clock().advance(500);
+        return c;
+    }
 
     void loadsTheLessonWithTheRouteArguments()
     {
-        QElapsedTimer clock;
-        clock.start();
         auto c = open(m_class101);
+        // Nothing is asked for until the fixed delay has passed, to the millisecond.
+        clock().advance(499);
+        QCOMPARE(m_lessonCallsStarted, 0);
+        QCOMPARE(c->loadState(), int(VideoPageController::Loading));
+        clock().advance(1);
+        QCOMPARE(m_lessonCallsStarted, 1);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
-        QVERIFY(clock.elapsed() >= 500);
 
         const QJsonArray calls = m_service->requests("lesson");
         QCOMPARE(calls.size(), 1);
@@ -109,7 +139,7 @@ private slots:
         QFETCH(QJsonObject, params);
         QFETCH(QString, message);
         QVERIFY(m_service->setFailure("lesson", mode, params));
-        auto c = open(m_class101);
+        auto c = openAndAsk(m_class101);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
         QCOMPARE(c->loadFailureMessage(), message);
         QVERIFY(c->segmentsJson().empty());
@@ -119,6 +149,7 @@ private slots:
         QVERIFY(m_service->clearFailure("lesson"));
         c->reload();
         QCOMPARE(c->loadState(), int(VideoPageController::Loading));
+        clock().advance(500);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QCOMPARE(c->segmentsJson().size(), size_t(7));
         QCOMPARE(player->openCount(), 1);
@@ -128,7 +159,7 @@ private slots:
     {
         Json arguments = m_class101;
         arguments["lesson_id"] = 999;
-        auto c = open(arguments);
+        auto c = openAndAsk(arguments);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::LoadFailed), 10000);
     }
 
@@ -137,23 +168,26 @@ private slots:
     {
         Json arguments = m_class101;
         arguments["lesson_id"] = 105;
-        auto c = open(arguments);
+        auto c = openAndAsk(arguments);
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::NoContent), 10000);
         QCOMPARE(c->catalogJson().size(), size_t(1));
         c->reload();
-        QTest::qWait(1000);
+        clock().advance(1000);
         QCOMPARE(c->loadState(), int(VideoPageController::NoContent));
+        QCOMPARE(m_lessonCallsStarted, 1);
         QCOMPARE(m_service->requests("lesson").size(), 1);
     }
 
     void closingMidLoadDoesNothingLater()
     {
         QVERIFY(m_service->setFailure("lesson", "slow", QJsonObject{{"delay_ms", 800}}));
-        auto c = open(m_class101);
-        QTest::qWait(700); // the call is on its way
+        auto c = openAndAsk(m_class101);
+        // The call has reached the service, which holds its answer back for 800 ms.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->requests("lesson").size(), 1, 5000);
         c->onClose();
-        QTest::qWait(1000);
-        QVERIFY(m_service->requests("lesson").size() == 1);
+        // Past the service's 800 ms hold: the late reply has arrived by now and must change nothing.
+        QTest::qWait(1200);
+        QCOMPARE(m_service->requests("lesson").size(), 1);
         QVERIFY(c->segmentsJson().empty());
         QVERIFY(c->player() == nullptr);
     }

@@ -42,7 +42,11 @@ class TstUsageTicks : public QObject
             },
             10000);
         if (ticks.size() != count)
-            qWarning() << "expected" << count << "ticks, service saw" << ticks.size();
+            QTest::qFail(qPrintable(QStringLiteral("expected %1 ticks, the service saw %2: %3")
+                                        .arg(count)
+                                        .arg(ticks.size())
+                                        .arg(tickLog().join(QStringLiteral(", ")))),
+                         __FILE__, __LINE__);
         return ticks.isEmpty() ? QJsonObject() : ticks.last().toObject().value("param").toObject();
     }
 
@@ -96,6 +100,8 @@ private slots:
 
     void cleanup()
     {
+        // A tick still on its way would land in the next test's request log.
+        QTRY_COMPARE(UsageTicks::unansweredTicks(), 0);
         Navigator::instance()->removeObserver(&observer());
         Navigator::instance()->reset();
         delete m_time;

@@ -72,8 +72,9 @@ private slots:
         QTest::addColumn<qreal>("fs");
         QTest::addColumn<qreal>("r");
         QTest::newRow("design size") << QSizeF(1920, 1080) << 110.0 << 40.0 << 26.0 << 16.0;
-        QTest::newRow("1366x768") << QSizeF(1366, 768) << 110 * 1366 / 1920.0 << 40 * 768 / 1080.0 << 26 * 1366 / 1920.0
-                                  << 16 * qMin(1366 / 1920.0, 768 / 1080.0);
+        // Width factor 0.711458…, height factor 0.711111…: the radius takes the height's, the smaller.
+        QTest::newRow("1366x768") << QSizeF(1366, 768) << 78.26041666666667 << 28.444444444444443 << 18.497916666666665
+                                  << 11.377777777777778;
         // A tall window: the radius follows the smaller (width) factor.
         QTest::newRow("portrait-ish") << QSizeF(960, 1080) << 55.0 << 40.0 << 13.0 << 8.0;
     }

@@ -7,6 +7,8 @@
 #include "pages/video/painters/ring_background_painter.h"
 
 #include <QPainter>
+
+#include <cmath>
 #include <QtMath>
 #include <QtTest>
 
@@ -35,9 +37,24 @@ QImage renderRing(int function, int color, const QString &name)
     return image;
 }
 
+// The ring's centre in its 440 × 440 area, and a point at `radius` from it, `deg` clockwise from the right (screen
+// angles: 90° points down). Written out here rather than taken from the painter, so a wrong centre or a turned
+// direction there shows.
+constexpr qreal kRingCentre = 220;
+QPointF polar(qreal radius, qreal deg)
+{
+    const qreal rad = deg * M_PI / 180.0;
+    return QPointF(kRingCentre + radius * std::cos(rad), kRingCentre + radius * std::sin(rad));
+}
+
+// Where each of the eight functions sits (0 at the top, then clockwise every 45°), and the brush's four colours.
+constexpr qreal kFunctionAngle[8] = {270, 315, 0, 45, 90, 135, 180, 225};
+const QColor kBrushColour[4] = {QColor(0xF4, 0x43, 0x36), QColor(0xFF, 0xEB, 0x3B), QColor(0x4C, 0xAF, 0x50),
+                                QColor(0x21, 0x96, 0xF3)};
+
 QColor ringPixel(const QImage &image, qreal radius, qreal deg)
 {
-    const QPointF at = Ring::pointAt(radius, deg) + QPointF(kMargin, kMargin);
+    const QPointF at = polar(radius, deg) + QPointF(kMargin, kMargin);
     return image.pixelColor(qFloor(at.x()), qFloor(at.y()));
 }
 
@@ -105,11 +122,11 @@ void TestVideoPainters::ringHighlight()
     QFETCH(int, function);
     QTest::ignoreMessage(QtDebugMsg, "不展开的索引");
     const QImage image = renderRing(function, -1, QString::number(function));
-    const qreal theta = Ring::functionAngle(function);
+    const qreal theta = kFunctionAngle[function];
     // At radius 100 the gradient (radius 102) is near its 20% end: 0.4 − 0.2 × (100/102 − 0.4) / 0.6.
     const int alpha = qRound(255 * (0.4 - 0.2 * (100.0 / 102.0 - 0.4) / 0.6));
     for (int i = 0; i < 8; ++i) {
-        const qreal angle = Ring::functionAngle(i);
+        const qreal angle = kFunctionAngle[i];
         const QColor expected = i == function ? over(kSector, Qt::white, alpha) : kSector;
         QCOMPARE_COLOR(ringPixel(image, 100, angle + 10), expected, 4);
         // The inner arc: stroke 4 on radius 54 (52 to 56), only on the selected sector.
@@ -136,14 +153,14 @@ void TestVideoPainters::colourSubRing()
     const QImage image = renderRing(Ring::kBrushIndex, color, QStringLiteral("brush-%1").arg(color));
     const qreal s = 285;
     for (int j = 0; j < 4; ++j) {
-        const QColor dot = Ring::brushColor(j);
+        const QColor dot = kBrushColour[j];
         const QColor expected = j == color ? over(dot, Qt::white, 77) : dot;
         QCOMPARE_COLOR(ringPixel(image, 190, s + 15 * j + 7.5), expected);
         // Between the dots lies the band, lighter on the selected colour's piece.
         const QColor band = j == color ? over(kSubRing, Qt::white, 77) : kSubRing;
         QCOMPARE_COLOR(ringPixel(image, 170, s + 15 * j + 7.5), band);
         // The ring around the selected dot, radius 13 around it (over the white piece).
-        const QPointF centre = Ring::pointAt(190, s + 15 * j + 7.5);
+        const QPointF centre = polar(190, s + 15 * j + 7.5);
         const QPointF onRing = centre + QPointF(0, 13) + QPointF(kMargin, kMargin);
         const QColor ringColour = image.pixelColor(qFloor(onRing.x()), qFloor(onRing.y()));
         QCOMPARE(near(ringColour, expected, 40), j == color);
@@ -179,7 +196,7 @@ void TestVideoPainters::ringItemIsNotClipped()
     QPainter p(&image);
     item.paint(&p);
     p.end();
-    const QPointF at = Ring::pointAt(225, 90) + QPointF(item.overflow(), item.overflow());
+    const QPointF at = polar(225, 90) + QPointF(item.overflow(), item.overflow());
     QCOMPARE_COLOR(image.pixelColor(qFloor(at.x()), qFloor(at.y())), kSubRing);
 }
 

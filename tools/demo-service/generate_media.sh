@@ -39,11 +39,17 @@ echo "$videos" | while IFS='|' read -r name seconds tone title; do
     number=$((number + 1))
     printf '%s' "$title" > "$tmp/text/$name.title"
     printf '第 %s 段 · %s 秒' "$number" "$seconds" > "$tmp/text/$name.number"
+    # The second clip of a two-clip lesson has a solid purple title box, so a window check can tell it from the
+    # first one (same pattern, same length) by colour.
+    case "$name" in
+        *_b) titlebox='0x7A1E8C' ;;
+        *) titlebox='black@0.6' ;;
+    esac
     for def in hd sd; do
         if [ "$def" = hd ]; then size=1280x720; big=64; small=36; else size=640x360; big=32; small=18; fi
         label=$(echo "$def" | tr a-z A-Z)
         text="drawtext=font='$font':textfile=$tmp/text/$name.title:fontsize=$big:fontcolor=white"
-        text="$text:box=1:boxcolor=black@0.6:boxborderw=$((big / 3)):x=(w-tw)/2:y=h*0.30"
+        text="$text:box=1:boxcolor=$titlebox:boxborderw=$((big / 3)):x=(w-tw)/2:y=h*0.30"
         text="$text,drawtext=font='$font':textfile=$tmp/text/$name.number:fontsize=$small:fontcolor=white"
         text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.50"
         text="$text,drawtext=font='$font':text='$label %{pts\:hms}':fontsize=$small:fontcolor=yellow"

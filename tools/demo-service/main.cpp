@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,12 +31,14 @@ void usage(FILE *out)
 {
     std::fprintf(out,
                  "usage: quorin-demo-service --port N [--media-dir DIR] [--fail FUNC=MODE[,key=value...]]...\n"
-                 "                           [--latest-version V] [--force-update] [--quiet]\n"
+                 "                           [--latest-version V] [--force-update] [--now YYYY-MM-DDTHH:MM:SS] [--quiet]\n"
                  "  --port N            port on 127.0.0.1 (0 picks a free one)\n"
                  "  --media-dir DIR     generated media (default %s)\n"
                  "  --fail FUNC=MODE    failure switch, e.g. index=refuse,errno=5 or hd=throttle,bytes_per_sec=50000\n"
                  "  --latest-version V  clients older than V are offered the installer (default 1.0.0)\n"
                  "  --force-update      the offered update cannot be declined\n"
+                 "  --now TIME          the service's clock starts at this local time and runs on from there\n"
+                 "                      (the week's schedule is made around it; default: the real time)\n"
                  "  --quiet             no request log on stderr\n",
                  QUORIN_DEMO_MEDIA_DIR);
 }
@@ -50,6 +53,7 @@ int main(int argc, char **argv)
     demo::UpdateOffer offer;
     offer.fileName = installerFile;
     demo::FailureSwitches switches;
+    std::time_t clockOffset = 0;
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -77,6 +81,16 @@ int main(int argc, char **argv)
             offer.version = value("--latest-version");
         } else if (arg == "--force-update") {
             offer.force = true;
+        } else if (arg == "--now") {
+            const std::string text = value("--now");
+            std::tm local{};
+            const char *end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+            if (!end || *end != '\0') {
+                std::fprintf(stderr, "--now: expected YYYY-MM-DDTHH:MM:SS, got %s\n", text.c_str());
+                return 2;
+            }
+            local.tm_isdst = -1;
+            clockOffset = std::mktime(&local) - std::time(nullptr);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -109,6 +123,7 @@ int main(int argc, char **argv)
     demo::School school;
     demo::Service service(school, offer, demo::md5OfFile(installer),
                           error ? 0 : static_cast<long long>(installerSize));
+    service.setClockOffset(clockOffset);
     demo::DemoServer server(service, switches, mediaDir, quiet);
 
     const int bound = server.bind(port);

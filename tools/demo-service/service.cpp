@@ -88,6 +88,11 @@ Service::Service(School &school, UpdateOffer offer, std::string installerMd5, lo
 {
 }
 
+std::time_t Service::now() const
+{
+    return std::time(nullptr) + clockOffset_;
+}
+
 void Service::setUpdateOffer(const UpdateOffer &offer)
 {
     std::lock_guard lock(mutex_);
@@ -157,7 +162,7 @@ CallOutcome Service::call(const std::string &func, const Json &param, const std:
     }
     if (func == "index") {
         return {success({{"profile", school_.profile(*teacher)},
-                         {"lessons", school_.weekSchedule(*teacher, std::time(nullptr))}}),
+                         {"lessons", school_.weekSchedule(*teacher, now())}}),
                 token};
     }
     if (func == "lesson") {

@@ -1,6 +1,7 @@
 // The eight service functions of the demo school, with sign-in sessions and the update offer.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,10 @@ public:
     CallOutcome call(const std::string &func, const Json &param, const std::optional<std::string> &token,
                      const std::string &baseUrl);
 
+    // The service's clock runs this many seconds ahead of the real one (negative: behind).
+    void setClockOffset(std::time_t seconds) { clockOffset_ = seconds; }
+    std::time_t now() const;
+
     void setUpdateOffer(const UpdateOffer &offer);
     UpdateOffer updateOffer() const;
     void resetUpdateOffer();
@@ -52,6 +57,7 @@ private:
     const UpdateOffer initialOffer_;
     const std::string installerMd5_;
     const long long installerSize_;
+    std::time_t clockOffset_ = 0;
 
     mutable std::mutex mutex_;
     UpdateOffer offer_;

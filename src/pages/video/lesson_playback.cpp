@@ -13,7 +13,9 @@ LessonPlayback::LessonPlayback(PlayerFactory playerFactory, QObject *parent)
     : QObject(parent), m_playerFactory(std::move(playerFactory))
 {
     if (!m_playerFactory)
-        m_playerFactory = [](QObject *owner) -> Player * { return new MpvPlayer(owner); };
+        m_playerFactory = [](QObject *owner) -> Player * {
+            return new MpvPlayer({true, AppConfig::current().audioOutput}, owner);
+        };
     connect(this, &LessonPlayback::positionChanged, this, &LessonPlayback::playbackProgressChanged);
     connect(this, &LessonPlayback::durationChanged, this, &LessonPlayback::playbackProgressChanged);
 }
