@@ -14,6 +14,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-shapes qml6-module-qtqml-models
+  qml6-module-qtqml
   qt6-qpa-plugins
   # libraries
   libmpv-dev mpv nlohmann-json3-dev libcpp-httplib-dev liblitehtml-dev libgumbo-dev libbenchmark-dev

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything, runs every test under a virtual display and then
 # the Windows check (scripts/check-windows.sh).
-# With QUORIN_SANITIZERS=1 it then builds the tests once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit and integration tests under them.
+# Then it builds the tests that need no window once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer (into build-asan/) and runs them under both; QUORIN_SANITIZERS=0 skips
+# that pass. The QML lint is the CTest entry "qmllint" of the first pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,13 +17,13 @@ bash scripts/build.sh
 # The Windows side, as far as this machine can check it (MinGW-w64, wine, makensis).
 bash scripts/check-windows.sh
 
-if [ "${QUORIN_SANITIZERS:-0}" = "1" ]; then
+if [ "${QUORIN_SANITIZERS:-1}" = "1" ]; then
   ASAN_DIR="${QUORIN_ASAN_BUILD_DIR:-build-asan}"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON >/dev/null
-  cmake --build "$ASAN_DIR" -j"$(nproc)"
+  cmake --build "$ASAN_DIR" -j"$(nproc)" --target quorin_headless_tests
   cd "$ASAN_DIR"
   # Qt and Mesa keep process-wide allocations until exit: leaks are not what this pass is for.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" -E '^tst_gui_' "$@"
+  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j"$(nproc)" -E '^(tst_gui_|qmllint$)' "$@"
 fi

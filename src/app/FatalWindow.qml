@@ -9,6 +9,7 @@ ApplicationWindow {
     height: 300
     title: "Quorin双师"
     color: "#26312F"
+    required property string fatalMessage
 
     Column {
         anchors.centerIn: parent
@@ -17,7 +18,7 @@ ApplicationWindow {
         Text {
             width: parent.width
             textFormat: Text.PlainText
-            text: fatalMessage
+            text: win.fatalMessage
             color: "white"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

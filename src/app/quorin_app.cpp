@@ -80,6 +80,7 @@ void QuorinApp::registerQmlTypes()
         return;
     done = true;
     registerSingleton("DesignScale", DesignScale::instance());
+    qmlRegisterSingletonInstance<DesignScale>("Quorin.Scale", 1, 0, "DesignScale", DesignScale::instance());
     registerSingleton("Navigator", Navigator::instance());
     registerSingleton("Registry", InstanceRegistry::instance());
     registerSingleton("Loading", LoadingOverlay::instance());
@@ -137,7 +138,6 @@ bool QuorinApp::loadRootView()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         showFatal(QStringLiteral("界面加载失败，请重新安装 Quorin双师。"));
@@ -206,8 +206,6 @@ void QuorinApp::showFatal(const QString &message)
     qCritical().noquote() << message;
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("fatalMessage"), message);
-    // The theme (S) reads its factors from here.
-    m_engine->rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
+    m_engine->setInitialProperties({{QStringLiteral("fatalMessage"), message}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/FatalWindow.qml")));
 }

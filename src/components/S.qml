@@ -1,14 +1,15 @@
 pragma Singleton
 import QtQuick
+import Quorin.Scale 1.0
 
 // Design-surface helpers for bindings: S.w(110), S.h(40), S.fs(26), S.r(16).
 // Reading the factors here (not in C++) lets every binding follow window resizes.
 QtObject {
-    // `designScale` is the C++ DesignScale, given to the engine's root context.
-    readonly property real wf: designScale.wf
-    readonly property real hf: designScale.hf
-    readonly property real fsf: designScale.fsf
-    readonly property real rf: designScale.rf
+    // The factors come from their own small module: the theme is itself part of "Quorin" and cannot import it.
+    readonly property real wf: DesignScale.wf
+    readonly property real hf: DesignScale.hf
+    readonly property real fsf: DesignScale.fsf
+    readonly property real rf: DesignScale.rf
     function w(v) { return v * wf }
     function h(v) { return v * hf }
     function fs(v) { return v * fsf }

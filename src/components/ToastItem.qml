@@ -13,6 +13,13 @@ Item {
     readonly property real sidePadding: 16
     readonly property real endPadding: 14
 
+    // The toast model's roles.
+    required property string message
+    required property bool hasBgImage
+    required property string background
+    required property real boxWidth
+    required property real boxHeight
+
     property real t: 0
     NumberAnimation on t { from: 0; to: 1; duration: 4000; running: true }
 
@@ -20,20 +27,20 @@ Item {
         id: body
         objectName: "toastBody"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: boxWidth
+        width: root.boxWidth
         // A long message is never cut: it wraps, and the box grows downwards to hold every line.
-        height: Math.max(boxHeight, messageText.implicitHeight + root.endPadding * 2)
+        height: Math.max(root.boxHeight, messageText.implicitHeight + root.endPadding * 2)
         scale: Curves.elasticOut(Curves.interval(root.t, 0, 0.25), 0.4)
         opacity: 1 - Curves.easeOut(Curves.interval(root.t, 0.75, 1))
 
         Image {
             anchors.fill: parent
-            visible: hasBgImage
-            source: hasBgImage ? background : ""
+            visible: root.hasBgImage
+            source: root.hasBgImage ? root.background : ""
         }
         Rectangle {
             anchors.fill: parent
-            visible: !hasBgImage
+            visible: !root.hasBgImage
             color: "#80000000"
             radius: S.r(14)
         }
@@ -45,7 +52,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: message
+            text: root.message
             color: "white"
             font.family: S.sansBold
             font.weight: Font.Bold

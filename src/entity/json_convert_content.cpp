@@ -180,11 +180,14 @@ std::optional<QDateTime> JsonConvert::parseDateTime(const std::string& text)
 
 void JsonConvert::_reportFailure(const std::string& typeName, const std::string& failure) const
 {
-    // The converter's own frames tell nothing about which record field failed.
+    // The converter's own frames tell nothing about which record field failed. They are known by their file, or by
+    // their class where the debug information names no file (a template of the header built without inlining).
     std::vector<CallStack::Frame> frames = CallStack::capture(24);
     const std::string source = CallStack::sourceRelative(__FILE__);
     const std::string header = source.substr(0, source.size() - 4) + ".h";
-    std::erase_if(frames, [&](const CallStack::Frame& frame) { return frame.file == source || frame.file == header; });
+    std::erase_if(frames, [&](const CallStack::Frame& frame) {
+        return frame.file == source || frame.file == header || frame.function.starts_with("JsonConvert.");
+    });
     qDebug().noquote() << QString::fromStdString("asT<" + typeName + "> " + failure + " " +
                                                  CallStack::toText(frames));
 }

@@ -314,7 +314,9 @@ std::vector<LogFrame> Logger::framesFromStackText(const QString& text)
         if (!match.hasMatch())
             continue;
         const QString file = match.captured(2);
-        if (file == ownSource() || file == ownHeader())
+        // The logger's own frames, known by their file, or by their class where the debug information names no
+        // file (the header's inline functions in a build without inlining).
+        if (file == ownSource() || file == ownHeader() || match.captured(1).startsWith(QLatin1String("Logger.")))
             continue;
         LogFrame frame;
         frame.file = file;

@@ -2,13 +2,24 @@ import QtQuick
 import Quorin 1.0
 
 // One row of the schedule list: a day heading, or a class card with its gap below.
-// Model roles: kind, heading, timeText, ab, difficulty, title, running, over, rowHeight.
 Item {
     id: row
     signal tapped()
-    height: S.h(model.rowHeight)
+    height: S.h(row.rowHeight)
 
-    readonly property bool isDay: model.kind === "day"
+    // The schedule model's roles.
+    required property int index
+    required property string kind
+    required property string heading
+    required property string timeText
+    required property string ab
+    required property int difficulty
+    required property string title
+    required property bool running
+    required property bool over
+    required property real rowHeight
+
+    readonly property bool isDay: row.kind === "day"
 
     Text {
         objectName: "dayHeading"
@@ -17,7 +28,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: S.h(14)
         textFormat: Text.PlainText
-        text: row.isDay ? model.heading : ""
+        text: row.isDay ? row.heading : ""
         color: "white"
         font.family: S.bold
         font.weight: Font.Bold
@@ -31,8 +42,8 @@ Item {
         width: parent.width
         height: S.h(80)
         radius: S.r(14)
-        color: model.running ? "#FFF8FA" : "white"
-        border.width: model.running ? S.r(4) : 0
+        color: row.running ? "#FFF8FA" : "white"
+        border.width: row.running ? S.r(4) : 0
         border.color: S.accent
 
         Text {
@@ -42,8 +53,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: S.w(150)
             textFormat: Text.PlainText
-            text: row.isDay ? "" : model.timeText
-            color: model.running ? S.accent : "black"
+            text: row.isDay ? "" : row.timeText
+            color: row.running ? S.accent : "black"
             font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(22)
@@ -59,7 +70,7 @@ Item {
             Text {
                 width: parent.width
                 textFormat: Text.PlainText
-                text: row.isDay ? "" : model.ab
+                text: row.isDay ? "" : row.ab
                 color: "#333333"
                 font.family: S.regular
                 font.pixelSize: S.fs(18)
@@ -67,13 +78,13 @@ Item {
             }
             Row {
                 objectName: "peppers"
-                visible: !row.isDay && model.difficulty > 0
+                visible: !row.isDay && row.difficulty > 0
                 width: S.w(90)
                 height: S.r(15)
                 spacing: S.w(3)
                 clip: true
                 Repeater {
-                    model: row.isDay ? 0 : difficulty
+                    model: row.isDay ? 0 : row.difficulty
                     Image {
                         width: S.r(15)
                         height: S.r(15)
@@ -96,7 +107,7 @@ Item {
                 objectName: "classTitle"
                 width: parent.width
                 textFormat: Text.PlainText
-                text: row.isDay ? "" : model.title
+                text: row.isDay ? "" : row.title
                 color: "black"
                 font.family: S.regular
                 font.pixelSize: S.fs(22)
@@ -104,7 +115,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
-                visible: !row.isDay && model.over
+                visible: !row.isDay && row.over
                 text: "课程完成"
                 color: Qt.rgba(0, 0, 0, 0.4)
                 font.family: S.regular
@@ -114,7 +125,7 @@ Item {
 
         Image {
             id: arrow
-            visible: !row.isDay && model.running
+            visible: !row.isDay && row.running
             anchors.right: parent.right
             anchors.rightMargin: S.w(30)
             anchors.verticalCenter: parent.verticalCenter
@@ -136,7 +147,7 @@ Item {
     // The "complete" stamp overlaps the card's lower edge.
     Image {
         objectName: "completeStamp"
-        visible: !row.isDay && model.over
+        visible: !row.isDay && row.over
         x: S.w(670)
         y: card.height + S.h(12) - height
         width: S.w(76)

@@ -145,8 +145,22 @@ QVariant ScheduleModel::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    if (!lesson)
-        return {};
+    // A day heading has no class: its rows' views still bind every role, so each gets an empty value of its type.
+    if (!lesson) {
+        switch (role) {
+        case TimeRole:
+        case AbRole:
+        case TitleRole:
+            return QString();
+        case DifficultyRole:
+            return 0;
+        case RunningRole:
+        case OverRole:
+            return false;
+        default:
+            return {};
+        }
+    }
     const Json &l = *lesson;
     switch (role) {
     case TimeRole:
