@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -76,8 +75,6 @@ private slots:
     {
         QFETCH(int, refreshInterval);
         QQmlEngine engine;
-        // As the program gives it to its engine: without it the blur's width is no number and nothing is blurred.
-        engine.rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
         QQmlComponent component(&engine);
         component.setData(kScene, QUrl("qrc:/qml/tests/Scene.qml"));
         std::unique_ptr<QObject> made(component.create());
@@ -109,8 +106,6 @@ private slots:
     void blendsAcrossAnEdge()
     {
         QQmlEngine engine;
-        // As the program gives it to its engine: without it the blur's width is no number and nothing is blurred.
-        engine.rootContext()->setContextProperty(QStringLiteral("designScale"), DesignScale::instance());
         QQmlComponent component(&engine);
         component.setData(kScene, QUrl("qrc:/qml/tests/Scene.qml"));
         std::unique_ptr<QObject> made(component.create());
