@@ -4,6 +4,7 @@ import Quorin.Platform 1.0
 import "../../components"
 import "exercise"
 import "timer"
+import "tools"
 
 // The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
 // above it, the countdown timer panel and the lesson-finished overlay on top. The lesson itself lives in the
@@ -191,7 +192,7 @@ Item {
         }
     }
 
-    LessonToolLayer {
+    VideoToolPage {
         anchors.fill: parent
         controller: page.controller
     }

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "app/instance_registry.h"
-#include "pages/video/drawing_board.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
 #include "pages/video/json_list_cache.h"
 #include "pages/video/lesson_content.h"
 #include "pages/video/lesson_navigation.h"
 #include "pages/video/lesson_playback.h"
 #include "pages/video/timer/exercise_countdown.h"
+#include "pages/video/tools/drawing_controller.h"
+#include "pages/video/tools/lesson_tool_target.h"
 #include "pages/video/video_entry_recovery.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -32,10 +34,13 @@
 // What is still kept here is the state of the panels and the question activity: the tool ring and catalog panel,
 // the countdown panel and the quiz. Each of these becomes a member class of its own when its feature lands; the
 // navigation reaches them only through SegmentEffects, which this class answers.
-class VideoPageController : public Controller, public LessonGestureTarget, private SegmentEffects
+class VideoPageController : public Controller,
+                            public LessonGestureTarget,
+                            public LessonToolTarget,
+                            private SegmentEffects
 {
     Q_OBJECT
-    Q_INTERFACES(LessonGestureTarget)
+    Q_INTERFACES(LessonGestureTarget LessonToolTarget)
     // The record.
     Q_PROPERTY(QVariantList catalogList READ catalogList NOTIFY catalogListChanged)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY segmentsChanged)
@@ -178,9 +183,8 @@ public:
     Q_INVOKABLE void showToolVideoList(bool visible);
     // (Re)starts the periodic auto-hide of the ring (and, with `closeVideoList`, of the catalog panel).
     Q_INVOKABLE void closeToolCountDown(bool closeVideoList = true);
-    // Drawing board of the tool overlay (not owned); null puts back the empty one.
-    void setDrawingController(DrawingBoard *board) { m_drawingController = board ? board : &m_emptyBoard; }
-    DrawingBoard *drawingController() const { return m_drawingController; }
+    // The tool overlay's drawing board (not owned), wiped by every segment change; null while there is none.
+    DrawingController *drawingController() const { return m_drawingController; }
 
     // Countdown panel (the countdown's own class takes these over when it lands).
     Q_INVOKABLE void openTimerSwitch();
@@ -287,6 +291,34 @@ public:
     void gestureShowRing(QPointF at) override;
     void gestureShowCatalog(QPointF topLeft) override;
 
+    // LessonToolTarget
+    void toolShowRing(bool visible) override { showTool(visible); }
+    void toolShowCatalog(bool visible) override { showToolVideoList(visible); }
+    void toolRestartAutoHide(bool closeCatalog) override { closeToolCountDown(closeCatalog); }
+    QPointF toolRingPosition() const override { return m_toolPosition; }
+    void toolSetRingPosition(QPointF centre) override { setToolPosition(centre); }
+    QPointF toolCatalogPosition() const override { return m_catalogPosition; }
+    void toolSetCatalogPosition(QPointF topLeft) override { setCatalogPosition(topLeft); }
+    int toolVideoStaus() const override { return int(videoStaus()); }
+    bool toolIsPPT() const override { return isPPT(); }
+    QString toolSegmentName() const override { return currentSegmentName(); }
+    Json toolCurrentSegment() const override { return currentSegmentJson(); }
+    Json toolCatalog() const override { return catalogJson(); }
+    int toolDrawMode() const override { return m_drawMode; }
+    void toolSetDrawMode(int mode) override { setDrawMode(mode); }
+    bool toolStep(int direction, const QString &noneMessage, bool compact) override;
+    void toolChooseSegment(const Json &segment) override;
+    void toolCloseAnswerResult() override { setShowAnswerResult(false); }
+    void toolPlayOrPause() override;
+    void toolPause() override;
+    void toolChangeQuality() override;
+    void toolChangeSpeed() override;
+    void toolShowSlide() override;
+    void toolShowVideo() override;
+    void toolOpenTimer(int seconds, bool closable) override;
+    void toolLeaveLesson() override;
+    void toolSetDrawingBoard(DrawingController *board) override { m_drawingController = board; }
+
 signals:
     void catalogListChanged();
     void segmentsChanged();
@@ -365,8 +397,7 @@ private:
     QPointF m_catalogPosition;
     Scheduler::TimerId m_toolHideTimer = 0;
     int m_drawMode = 0;
-    EmptyDrawingBoard m_emptyBoard;
-    DrawingBoard *m_drawingController = &m_emptyBoard;
+    QPointer<DrawingController> m_drawingController;
 
     // Countdown panel.
     bool m_timerVisible = false;

@@ -194,8 +194,12 @@ void LessonPageGestures::finishLongPress()
 void LessonPageGestures::showCatalog()
 {
     m_catalogTimer = 0;
-    if (LessonGestureTarget *l = lesson())
-        l->gestureShowCatalog(catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight), m_panelWidth));
+    LessonGestureTarget *l = lesson();
+    if (!l)
+        return;
+    l->gestureShowCatalog(m_placement ? m_placement(m_pressPoint)
+                                      : catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight),
+                                                           m_panelWidth));
 }
 
 QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth)

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSizeF>
 
+#include <functional>
+
 class LessonGestureTarget;
 
 // The gestures that belong to the lesson screen as a whole: page taps (single, double, triple) on content without
@@ -77,6 +79,9 @@ public:
     // Top-left corner of the catalog panel for a long press at `press` on a screen of `screen` logical pixels with a
     // panel `panelWidth` wide: beside the press point without covering it, kept on screen.
     static QPointF catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth);
+    // Where the catalog panel opens for a held long press at `press`, when a view places it by a rule of its own
+    // (the drawing board places it as the tool ring does); catalogPositionFor when unset.
+    void setCatalogPlacement(std::function<QPointF(QPointF press)> placement) { m_placement = std::move(placement); }
 
 signals:
     void controllerChanged();
@@ -118,4 +123,5 @@ private:
     bool m_longPressing = false;
     QPointF m_pressPoint;
     Scheduler::TimerId m_catalogTimer = 0;
+    std::function<QPointF(QPointF)> m_placement;
 };
