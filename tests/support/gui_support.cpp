@@ -1,5 +1,13 @@
 #include "gui_support.h"
 
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "demo_service.h"
+#include "pages/home/home_controller.h"
+#include "pages/home/schedule_model.h"
+#include "pages/login/login_controller.h"
+#include "pages/video/video_controller.h"
+
 #include <QDir>
 #include <QHash>
 #include <QQuickItem>
@@ -131,6 +139,82 @@ QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name)
         found << visualItems(child, name);
     }
     return found;
+}
+
+QQuickItem *visibleItem(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *candidate : window->findChildren<QQuickItem *>(name))
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service)
+{
+    LoginController *form = nullptr;
+    if (!QTest::qWaitFor([&] { return visibleItem(window, "phoneField")
+                                      && (form = InstanceRegistry::instance()->find<LoginController>()); },
+                         10000)) {
+        qWarning("no sign-in form");
+        return false;
+    }
+    form->phoneController()->setText(service.demoMobile());
+    form->passwordController()->setText(service.demoPassword());
+    QTest::qWait(100);
+    QQuickItem *button = visibleItem(window, "signInButton");
+    if (!button) {
+        qWarning("no sign-in button");
+        return false;
+    }
+    clickCentre(window, button);
+    if (!QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("home"); }, 10000)) {
+        qWarning("not signed in");
+        return false;
+    }
+    return true;
+}
+
+bool openLessonNamed(QQuickWindow *window, const QString &title)
+{
+    HomeController *home = nullptr;
+    if (!QTest::qWaitFor([&] { return (home = InstanceRegistry::instance()->find<HomeController>()) != nullptr
+                                      && home->scheduleReady(); },
+                         10000)) {
+        qWarning("no schedule");
+        return false;
+    }
+    ScheduleModel *model = home->schedule();
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+        const QModelIndex index = model->index(r);
+        if (model->data(index, ScheduleModel::KindRole).toString() == QLatin1String("class")
+            && model->data(index, ScheduleModel::TitleRole).toString().endsWith(title))
+            row = r;
+    }
+    QQuickItem *list = visibleItem(window, "scheduleList");
+    if (row < 0 || !list) {
+        qWarning("no class for %s", qPrintable(title));
+        return false;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+    QTest::qWait(300);
+    QQuickItem *card = nullptr;
+    const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem *candidate : visualItems(list, "classCard")) {
+        const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
+        if (candidate->isVisible() && !titles.isEmpty() && titles.first()->property("text").toString().endsWith(title)
+            && listArea.contains(QPointF(centreOf(candidate))))
+            card = candidate;
+    }
+    if (!card) {
+        qWarning("no card for %s", qPrintable(title));
+        return false;
+    }
+    QTest::qWait(300);
+    clickCentre(window, card);
+    return QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("video")
+                                       && InstanceRegistry::instance()->find<VideoPageController>(); },
+                           5000);
 }
 
 } // namespace GuiSupport

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class DemoService;
 class QQuickItem;
 class QQuickWindow;
 
@@ -35,4 +36,12 @@ void clickCentre(QQuickWindow *window, QQuickItem *item);
 // Every item of that object name below `root` in the visual tree (list delegates are not QObject children of the
 // window, so findChildren misses them).
 QList<QQuickItem *> visualItems(QQuickItem *root, const QString &name);
+// The visible item of that object name in the window, or null.
+QQuickItem *visibleItem(QQuickWindow *window, const QString &name);
+// Signs the demo service's teacher in through the sign-in form (the fields set, the button clicked) and waits for
+// the home screen. False, with a warning, when that does not happen in time.
+bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service);
+// On the home screen: scrolls the schedule to the class whose title ends with `title`, clicks its card and waits for
+// the lesson's controller. False, with a warning, when any step fails.
+bool openLessonNamed(QQuickWindow *window, const QString &title);
 } // namespace GuiSupport

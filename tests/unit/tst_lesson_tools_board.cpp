@@ -356,6 +356,23 @@ private slots:
         QCOMPARE(m_tools->brushLabel(), QString("取消画笔"));
     }
 
+    // The swipe closes the board under the fingers, whose releases then go nowhere: the next board must not take
+    // them for still down (a long press on it would count as a second finger and open nothing).
+    void boardClosedUnderFingersForgetsThem()
+    {
+        openBoardWithColour(0);
+        m_tools->layerPointerDown(1, 800, 400);
+        m_tools->layerPointerDown(2, 800, 520);
+        m_tools->layerPointerMove(1, 760, 400);
+        m_tools->layerPointerMove(2, 760, 520);
+        QVERIFY(!m_tools->isBoardOpen());
+        advance(1000);
+        openBoardWithColour(1);
+        m_tools->layerPointerDown(-1, 600, 300);
+        advance(LessonPageGestures::kLongPressMs);
+        QVERIFY(m_controller->toolVisible());
+    }
+
     void swipeRightOnFirstSegmentOnlyLocks()
     {
         openBoardWithColour(0);

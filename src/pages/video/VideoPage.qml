@@ -126,6 +126,7 @@ Item {
         screenWidth: page.width
         screenHeight: page.height
         panelWidth: S.w(400)
+        panelHeight: S.h(800)
     }
 
     TouchForwardArea {

@@ -5,10 +5,10 @@ import Quorin 1.0
 // name and the duration. The row is exactly as high as the list's scroll counts it.
 Item {
     id: row
-    property var row: ({})
+    property var entry: ({})
     signal tapped()
 
-    readonly property bool selected: row.selected === true
+    readonly property bool selected: row.entry.selected === true
     readonly property color dim: Qt.rgba(0.55, 0.55, 0.55, 1)
 
     Rectangle {
@@ -16,7 +16,7 @@ Item {
         anchors.leftMargin: S.w(20)
         anchors.rightMargin: S.w(20)
         radius: 6
-        color: row.row.current ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
+        color: row.entry.current ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
 
         // The timeline: a dotted line through the rows of a section, broken at its ends.
         Item {
@@ -26,7 +26,7 @@ Item {
             height: parent.height
             readonly property real markerSize: row.selected ? S.w(16) : S.w(6)
             DashedLinePainter {
-                visible: row.row.above === true
+                visible: row.entry.above === true
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: S.h(2)
                 width: S.w(2)
@@ -46,10 +46,10 @@ Item {
                 width: S.w(6)
                 height: S.w(6)
                 radius: width / 2
-                color: row.row.grey ? row.dim : "white"
+                color: row.entry.grey ? row.dim : "white"
             }
             DashedLinePainter {
-                visible: row.row.below === true
+                visible: row.entry.below === true
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: (parent.height + timeline.markerSize) / 2 + S.h(2)
                 width: S.w(2)
@@ -63,13 +63,13 @@ Item {
             anchors.right: clock.left
             anchors.rightMargin: S.w(8)
             anchors.verticalCenter: parent.verticalCenter
-            text: row.row.name || ""
+            text: row.entry.name || ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: S.regular
             font.pixelSize: S.fs(18)
             color: row.selected ? Qt.rgba(30 / 255, 249 / 255, 1, 1)
-                   : row.row.grey ? row.dim : Qt.rgba(1, 1, 1, 0.6)
+                   : row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.6)
         }
         Image {
             id: clock
@@ -86,11 +86,11 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: S.w(12)
             anchors.verticalCenter: parent.verticalCenter
-            text: row.row.duration || "0:00"
+            text: row.entry.duration || "0:00"
             textFormat: Text.PlainText
             font.family: S.regular
             font.pixelSize: S.fs(16)
-            color: row.row.grey ? row.dim : Qt.rgba(1, 1, 1, 0.5)
+            color: row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.5)
         }
     }
     TapHandler {

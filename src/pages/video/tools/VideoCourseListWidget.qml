@@ -78,7 +78,7 @@ Item {
                 id: segmentRow
                 CatalogSegmentRow {
                     objectName: "catalogRow" + index
-                    row: modelData
+                    entry: modelData
                     onTapped: catalog.tapRow(index)
                 }
             }

@@ -479,8 +479,10 @@ void ToolOverlay::closeDrawboard()
     if (m_disposed)
         return;
     setBoardOpen(false);
-    // Fingers on a board that went away are lifted as far as its gestures are concerned.
+    // Fingers on a board that went away are lifted as far as its gestures are concerned: the layer that would have
+    // heard them lifted goes with the board.
     m_pointers->clear();
+    m_gestures->releaseAll();
 }
 
 void ToolOverlay::enableBrush(const QColor &color)
