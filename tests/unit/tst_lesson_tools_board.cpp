@@ -276,6 +276,22 @@ private slots:
         QVERIFY(qAlpha(a.pixel(mid.toPoint())) < 128);
     }
 
+    // A canvas made anew over a board with ink (the board layer is rebuilt each time it opens) shows that ink,
+    // whether it is sized before or after it is given the board.
+    void newCanvasShowsTheBoardsInk()
+    {
+        DrawingController board;
+        board.addStroke({{QPointF(10, 50), QPointF(190, 50)}, Qt::red, 4, false});
+        StrokeCanvas sizedFirst;
+        sizedFirst.setSize(QSizeF(200, 100));
+        sizedFirst.setController(&board);
+        QCOMPARE(alphaAt(sizedFirst.layer(), 100, 50), 255);
+        StrokeCanvas givenFirst;
+        givenFirst.setController(&board);
+        givenFirst.setSize(QSizeF(200, 100));
+        QCOMPARE(alphaAt(givenFirst.layer(), 100, 50), 255);
+    }
+
     void cancelledStrokeLeavesNoInk()
     {
         DrawingController board;

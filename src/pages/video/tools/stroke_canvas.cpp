@@ -39,17 +39,22 @@ void StrokeCanvas::setController(DrawingController *controller)
         connect(controller, &DrawingController::strokeAdded, this, &StrokeCanvas::onStrokeAdded);
         connect(controller, &DrawingController::cleared, this, &StrokeCanvas::onCleared);
     }
-    // A board handed over with ink on it (the canvas was made anew over it) shows that ink.
     resizeLayer();
-    if (controller && !m_layer.isNull()) {
-        m_layer.fill(Qt::transparent);
-        for (const DrawingController::Stroke &s : controller->strokes()) {
-            const QPainterPath path = DrawingController::smoothPath(s.points);
-            paint(path, s.points.first(), s.points.size() == 1, s.color, s.width, s.eraser);
-        }
-        markAllDirty();
-    }
+    replay();
     emit controllerChanged();
+}
+
+// A board handed over with ink on it (the canvas was made anew over it) shows that ink.
+void StrokeCanvas::replay()
+{
+    if (!m_controller || m_layer.isNull())
+        return;
+    m_layer.fill(Qt::transparent);
+    for (const DrawingController::Stroke &s : m_controller->strokes()) {
+        const QPainterPath path = DrawingController::smoothPath(s.points);
+        paint(path, s.points.first(), s.points.size() == 1, s.color, s.width, s.eraser);
+    }
+    markAllDirty();
 }
 
 // ---- input ----
@@ -174,6 +179,7 @@ void StrokeCanvas::resizeLayer()
     if (size == m_layer.size())
         return;
     // The ink stays where it is on the board; what falls outside a smaller board is cut off.
+    const bool first = m_layer.isNull() || m_layer.size().isEmpty();
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     if (!m_layer.isNull() && !size.isEmpty()) {
@@ -188,6 +194,9 @@ void StrokeCanvas::resizeLayer()
     m_tileRows = (size.height() + kTile - 1) / kTile;
     m_rebuildNodes = true;
     markAllDirty();
+    // The first real size: the board's strokes so far are drawn in.
+    if (first)
+        replay();
 }
 
 void StrokeCanvas::paint(const QPainterPath &path, const QPointF &dot, bool isDot, const QColor &color, qreal width,

@@ -66,6 +66,7 @@ private:
     void lose();
 
     void resizeLayer();
+    void replay();
     void onStrokeBegun();
     void onStrokeExtended();
     void onStrokeEnded();
