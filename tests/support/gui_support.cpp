@@ -6,6 +6,13 @@
 #include "app/quorin_app.h"
 #include "demo_service.h"
 #include "pages/login/login_controller.h"
+#include "app/instance_registry.h"
+#include "app/navigator.h"
+#include "demo_service.h"
+#include "pages/home/home_controller.h"
+#include "pages/home/schedule_model.h"
+#include "pages/login/login_controller.h"
+#include "pages/video/video_controller.h"
 
 #include <QDir>
 #include <QHash>
@@ -171,22 +178,85 @@ QuorinApp *startSignedIn(DemoService &service, QString *why)
     window->setGeometry(0, 0, 1920, 1080);
     if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920; }))
         return fail("the window did not take 1920 x 1080", app);
-    LoginController *form = nullptr;
-    if (!QTest::qWaitFor([&] { return (form = InstanceRegistry::instance()->find<LoginController>()) != nullptr; }))
-        return fail("no sign-in form", app);
-    form->phoneController()->setText(service.demoMobile());
-    form->passwordController()->setText(service.demoPassword());
-    QQuickItem *button = nullptr;
-    if (!QTest::qWaitFor([&] {
-            button = visualItems(window->contentItem(), QStringLiteral("signInButton")).value(0);
-            return button && button->isVisible();
-        }))
-        return fail("no sign-in button", app);
-    QTest::qWait(100);
-    clickCentre(window, button);
-    if (!QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("home"); }, 10000))
+    if (!signInAsDemoTeacher(window, service))
         return fail("sign-in did not reach the home screen", app);
     return app;
+}
+
+QQuickItem *visibleItem(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *candidate : window->findChildren<QQuickItem *>(name))
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service)
+{
+    LoginController *form = nullptr;
+    if (!QTest::qWaitFor([&] { return visibleItem(window, "phoneField")
+                                      && (form = InstanceRegistry::instance()->find<LoginController>()); },
+                         10000)) {
+        qWarning("no sign-in form");
+        return false;
+    }
+    form->phoneController()->setText(service.demoMobile());
+    form->passwordController()->setText(service.demoPassword());
+    QTest::qWait(100);
+    QQuickItem *button = visibleItem(window, "signInButton");
+    if (!button) {
+        qWarning("no sign-in button");
+        return false;
+    }
+    clickCentre(window, button);
+    if (!QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("home"); }, 10000)) {
+        qWarning("not signed in");
+        return false;
+    }
+    return true;
+}
+
+bool openLessonNamed(QQuickWindow *window, const QString &title)
+{
+    HomeController *home = nullptr;
+    if (!QTest::qWaitFor([&] { return (home = InstanceRegistry::instance()->find<HomeController>()) != nullptr
+                                      && home->scheduleReady(); },
+                         10000)) {
+        qWarning("no schedule");
+        return false;
+    }
+    ScheduleModel *model = home->schedule();
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+        const QModelIndex index = model->index(r);
+        if (model->data(index, ScheduleModel::KindRole).toString() == QLatin1String("class")
+            && model->data(index, ScheduleModel::TitleRole).toString().endsWith(title))
+            row = r;
+    }
+    QQuickItem *list = visibleItem(window, "scheduleList");
+    if (row < 0 || !list) {
+        qWarning("no class for %s", qPrintable(title));
+        return false;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+    QTest::qWait(300);
+    QQuickItem *card = nullptr;
+    const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem *candidate : visualItems(list, "classCard")) {
+        const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
+        if (candidate->isVisible() && !titles.isEmpty() && titles.first()->property("text").toString().endsWith(title)
+            && listArea.contains(QPointF(centreOf(candidate))))
+            card = candidate;
+    }
+    if (!card) {
+        qWarning("no card for %s", qPrintable(title));
+        return false;
+    }
+    QTest::qWait(300);
+    clickCentre(window, card);
+    return QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("video")
+                                       && InstanceRegistry::instance()->find<VideoPageController>(); },
+                           5000);
 }
 
 } // namespace GuiSupport

@@ -43,4 +43,12 @@ void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, i
 // Starts the program against `service` in a 1920 × 1080 window, signs in with the demo account through the form and
 // waits for the home screen. Null (with the reason in `why`) when a step failed; the caller deletes the app.
 QuorinApp *startSignedIn(DemoService &service, QString *why);
+// The visible item of that object name in the window, or null.
+QQuickItem *visibleItem(QQuickWindow *window, const QString &name);
+// Signs the demo service's teacher in through the sign-in form (the fields set, the button clicked) and waits for
+// the home screen. False, with a warning, when that does not happen in time.
+bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service);
+// On the home screen: scrolls the schedule to the class whose title ends with `title`, clicks its card and waits for
+// the lesson's controller. False, with a warning, when any step fails.
+bool openLessonNamed(QQuickWindow *window, const QString &title);
 } // namespace GuiSupport

@@ -5,6 +5,7 @@ import "../../components"
 import "exercise"
 import "questions"
 import "timer"
+import "tools"
 
 // The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
 // above it, the countdown timer panel and the lesson-finished overlay on top. The lesson itself lives in the
@@ -126,6 +127,7 @@ Item {
         screenWidth: page.width
         screenHeight: page.height
         panelWidth: S.w(400)
+        panelHeight: S.h(800)
     }
 
     TouchForwardArea {
@@ -190,7 +192,7 @@ Item {
         }
     }
 
-    LessonToolLayer {
+    VideoToolPage {
         anchors.fill: parent
         controller: page.controller
     }

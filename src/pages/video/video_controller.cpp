@@ -1,6 +1,7 @@
 #include "pages/video/video_controller.h"
 
 #include "app/loading_overlay.h"
+#include "app/navigator.h"
 #include "entity/json_convert_content.h"
 #include "entity/lesson_route.h"
 #include "utils/config.h"
@@ -264,7 +265,8 @@ bool VideoPageController::quizHasNextSegment() const
 void VideoPageController::leaveSegment()
 {
     m_questions->leave();
-    m_drawingController->clear();
+    if (m_drawingController)
+        m_drawingController->clear();
 }
 
 void VideoPageController::openExerciseTimer(int seconds)
@@ -338,6 +340,72 @@ void VideoPageController::gestureShowCatalog(QPointF topLeft)
     setCatalogPosition(topLeft);
     showTool(false);
     showToolVideoList(true);
+}
+
+// ---- LessonToolTarget ----
+// The tools act only on an open lesson.
+
+bool VideoPageController::toolStep(int direction, const QString &noneMessage, bool compact)
+{
+    return !m_closed && m_navigation->step(direction, StepNotice{noneMessage, compact});
+}
+
+void VideoPageController::toolChooseSegment(const Json &segment)
+{
+    if (!m_closed)
+        changeCatalogSubItemJson(segment);
+}
+
+void VideoPageController::toolPlayOrPause()
+{
+    if (!m_closed)
+        playOrPause();
+}
+
+void VideoPageController::toolPause()
+{
+    if (!m_closed)
+        m_playback->pause();
+}
+
+void VideoPageController::toolChangeQuality()
+{
+    if (!m_closed)
+        changeQuality();
+}
+
+void VideoPageController::toolChangeSpeed()
+{
+    if (!m_closed)
+        changeVideoSpeed();
+}
+
+void VideoPageController::toolShowSlide()
+{
+    if (!m_closed)
+        changeToImage();
+}
+
+void VideoPageController::toolShowVideo()
+{
+    if (!m_closed)
+        changeToVideo();
+}
+
+void VideoPageController::toolOpenTimer(int seconds, bool closable)
+{
+    if (m_closed)
+        return;
+    setTimerVisible(true);
+    setTimerClosable(closable);
+    setCountdownSeconds(seconds);
+}
+
+void VideoPageController::toolLeaveLesson()
+{
+    // After the tap that asked for it has been handled: the page goes with the ring that took the tap.
+    if (!m_closed)
+        QMetaObject::invokeMethod(Navigator::instance(), &Navigator::pop, Qt::QueuedConnection);
 }
 
 void registerVideoTypes()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/instance_registry.h"
-#include "pages/video/drawing_board.h"
 #include "pages/video/gestures/lesson_gesture_target.h"
 #include "pages/video/json_list_cache.h"
 #include "pages/video/lesson_content.h"
@@ -9,11 +8,14 @@
 #include "pages/video/lesson_playback.h"
 #include "pages/video/questions/question_activity.h"
 #include "pages/video/timer/exercise_countdown.h"
+#include "pages/video/tools/drawing_controller.h"
+#include "pages/video/tools/lesson_tool_target.h"
 #include "pages/video/video_entry_recovery.h"
 #include "platform/player.h"
 #include "utils/scheduler.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -36,11 +38,12 @@
 // SegmentEffects, which this class answers.
 class VideoPageController : public Controller,
                             public LessonGestureTarget,
+                            public LessonToolTarget,
                             private SegmentEffects,
                             private QuestionLesson
 {
     Q_OBJECT
-    Q_INTERFACES(LessonGestureTarget)
+    Q_INTERFACES(LessonGestureTarget LessonToolTarget)
     // The record.
     Q_PROPERTY(QVariantList catalogList READ catalogList NOTIFY catalogListChanged)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY segmentsChanged)
@@ -185,9 +188,8 @@ public:
     Q_INVOKABLE void showToolVideoList(bool visible);
     // (Re)starts the periodic auto-hide of the ring (and, with `closeVideoList`, of the catalog panel).
     Q_INVOKABLE void closeToolCountDown(bool closeVideoList = true);
-    // Drawing board of the tool overlay (not owned); null puts back the empty one.
-    void setDrawingController(DrawingBoard *board) { m_drawingController = board ? board : &m_emptyBoard; }
-    DrawingBoard *drawingController() const { return m_drawingController; }
+    // The tool overlay's drawing board (not owned), wiped by every segment change; null while there is none.
+    DrawingController *drawingController() const { return m_drawingController; }
 
     // Countdown panel (the countdown's own class takes these over when it lands).
     Q_INVOKABLE void openTimerSwitch();
@@ -293,6 +295,34 @@ public:
     void gestureShowRing(QPointF at) override;
     void gestureShowCatalog(QPointF topLeft) override;
 
+    // LessonToolTarget
+    void toolShowRing(bool visible) override { showTool(visible); }
+    void toolShowCatalog(bool visible) override { showToolVideoList(visible); }
+    void toolRestartAutoHide(bool closeCatalog) override { closeToolCountDown(closeCatalog); }
+    QPointF toolRingPosition() const override { return m_toolPosition; }
+    void toolSetRingPosition(QPointF centre) override { setToolPosition(centre); }
+    QPointF toolCatalogPosition() const override { return m_catalogPosition; }
+    void toolSetCatalogPosition(QPointF topLeft) override { setCatalogPosition(topLeft); }
+    int toolVideoStaus() const override { return int(videoStaus()); }
+    bool toolIsPPT() const override { return isPPT(); }
+    QString toolSegmentName() const override { return currentSegmentName(); }
+    Json toolCurrentSegment() const override { return currentSegmentJson(); }
+    Json toolCatalog() const override { return catalogJson(); }
+    int toolDrawMode() const override { return m_drawMode; }
+    void toolSetDrawMode(int mode) override { setDrawMode(mode); }
+    bool toolStep(int direction, const QString &noneMessage, bool compact) override;
+    void toolChooseSegment(const Json &segment) override;
+    void toolCloseAnswerResult() override { setShowAnswerResult(false); }
+    void toolPlayOrPause() override;
+    void toolPause() override;
+    void toolChangeQuality() override;
+    void toolChangeSpeed() override;
+    void toolShowSlide() override;
+    void toolShowVideo() override;
+    void toolOpenTimer(int seconds, bool closable) override;
+    void toolLeaveLesson() override;
+    void toolSetDrawingBoard(DrawingController *board) override { m_drawingController = board; }
+
 signals:
     void catalogListChanged();
     void segmentsChanged();
@@ -382,8 +412,7 @@ private:
     QPointF m_catalogPosition;
     Scheduler::TimerId m_toolHideTimer = 0;
     int m_drawMode = 0;
-    EmptyDrawingBoard m_emptyBoard;
-    DrawingBoard *m_drawingController = &m_emptyBoard;
+    QPointer<DrawingController> m_drawingController;
 
     // Countdown panel.
     bool m_timerVisible = false;

@@ -5,6 +5,7 @@
 #include "pages/video/gestures/gesture_types.h"
 #include "pages/video/gif/video_gif_widget.h"
 #include "pages/video/painters/painter_types.h"
+#include "pages/video/tools/tool_types.h"
 #include "pages/video/video_controller.h"
 
 void registerVideoScreen()
@@ -12,6 +13,7 @@ void registerVideoScreen()
     Navigator::registerRoute(QStringLiteral("video"), QUrl(QStringLiteral("qrc:/qml/pages/video/VideoPage.qml")));
     registerVideoGestureTypes();
     registerVideoPainterTypes();
+    registerLessonToolTypes();
     registerVideoGifTypes();
     registerVideoTypes();
     // Only a lesson shows formulas (its exercises and questions). The typesetter warms up on its

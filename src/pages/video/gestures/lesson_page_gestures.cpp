@@ -77,6 +77,14 @@ void LessonPageGestures::setPanelWidth(qreal width)
     emit panelWidthChanged();
 }
 
+void LessonPageGestures::setPanelHeight(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_panelHeight + 1))
+        return;
+    m_panelHeight = height;
+    emit panelHeightChanged();
+}
+
 LessonGestureTarget *LessonPageGestures::lesson() const
 {
     return m_disposed ? nullptr : lessonGestureTarget(m_controller.data());
@@ -194,11 +202,15 @@ void LessonPageGestures::finishLongPress()
 void LessonPageGestures::showCatalog()
 {
     m_catalogTimer = 0;
-    if (LessonGestureTarget *l = lesson())
-        l->gestureShowCatalog(catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight), m_panelWidth));
+    LessonGestureTarget *l = lesson();
+    if (!l)
+        return;
+    l->gestureShowCatalog(m_placement ? m_placement(m_pressPoint)
+                                      : catalogPositionFor(m_pressPoint, QSizeF(m_screenWidth, m_screenHeight),
+                                                           m_panelWidth, m_panelHeight));
 }
 
-QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth)
+QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth, qreal panelHeight)
 {
     const qreal x = press.x();
     const qreal w = screen.width();
@@ -216,9 +228,10 @@ QPointF LessonPageGestures::catalogPositionFor(QPointF press, QSizeF screen, qre
     // On a screen narrower than the panel the left edge wins.
     left = std::max<qreal>(0, std::min(left, w - p));
 
+    // The panel is as tall as it is drawn (800 design units), which at 1920 × 1080 is more than kCatalogHeight.
     qreal top = std::max<qreal>(0, press.y() - kCatalogRaise);
-    if (top + kCatalogHeight > screen.height())
-        top = screen.height() - kCatalogHeight;
+    if (top + panelHeight > screen.height())
+        top = std::max<qreal>(0, screen.height() - panelHeight);
 
     qDebug().noquote() << "菜单位置: top=" + QString::number(top);
     qDebug().noquote() << "菜单位置: left=" + QString::number(left);
@@ -257,6 +270,15 @@ void LessonPageGestures::onTripleTap()
 }
 
 // ---- lifetime ----
+
+void LessonPageGestures::releaseAll()
+{
+    dropCandidate();
+    m_down.clear();
+    m_primary = -1;
+    if (m_longPressing)
+        finishLongPress();
+}
 
 void LessonPageGestures::dispose()
 {

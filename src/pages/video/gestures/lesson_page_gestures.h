@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSizeF>
 
+#include <functional>
+
 class LessonGestureTarget;
 
 // The gestures that belong to the lesson screen as a whole: page taps (single, double, triple) on content without
@@ -27,6 +29,8 @@ class LessonPageGestures : public QObject
     Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY screenWidthChanged)
     Q_PROPERTY(qreal screenHeight READ screenHeight WRITE setScreenHeight NOTIFY screenHeightChanged)
     Q_PROPERTY(qreal panelWidth READ panelWidth WRITE setPanelWidth NOTIFY panelWidthChanged)
+    // The catalog panel's height, for keeping it above the bottom of the screen; kCatalogHeight until set.
+    Q_PROPERTY(qreal panelHeight READ panelHeight WRITE setPanelHeight NOTIFY panelHeightChanged)
     // A long press has been recognised and its finger is still down.
     Q_PROPERTY(bool longPressing READ longPressing NOTIFY longPressingChanged)
     Q_PROPERTY(TapWindow *taps READ taps CONSTANT)
@@ -54,6 +58,8 @@ public:
     void setScreenHeight(qreal height);
     qreal panelWidth() const { return m_panelWidth; }
     void setPanelWidth(qreal width);
+    qreal panelHeight() const { return m_panelHeight; }
+    void setPanelHeight(qreal height);
     bool longPressing() const { return m_longPressing; }
     TapWindow *taps() { return &m_taps; }
     bool disposed() const { return m_disposed; }
@@ -70,13 +76,21 @@ public:
     // A tap recognised elsewhere; counted only while countTaps is set.
     Q_INVOKABLE void tap();
 
+    // The view whose pointers these were has gone (their releases will never come): the contact ends here, with
+    // no tap; the taps counted so far stay.
+    Q_INVOKABLE void releaseAll();
+
     // The screen is closing: forgets open taps, the pending recognition and the long-press timer; afterwards every
     // call is ignored.
     Q_INVOKABLE void dispose();
 
     // Top-left corner of the catalog panel for a long press at `press` on a screen of `screen` logical pixels with a
     // panel `panelWidth` wide: beside the press point without covering it, kept on screen.
-    static QPointF catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth);
+    static QPointF catalogPositionFor(QPointF press, QSizeF screen, qreal panelWidth,
+                                      qreal panelHeight = kCatalogHeight);
+    // Where the catalog panel opens for a held long press at `press`, when a view places it by a rule of its own
+    // (the drawing board places it as the tool ring does); catalogPositionFor when unset.
+    void setCatalogPlacement(std::function<QPointF(QPointF press)> placement) { m_placement = std::move(placement); }
 
 signals:
     void controllerChanged();
@@ -84,6 +98,7 @@ signals:
     void screenWidthChanged();
     void screenHeightChanged();
     void panelWidthChanged();
+    void panelHeightChanged();
     void longPressingChanged();
 
 private:
@@ -103,6 +118,7 @@ private:
     qreal m_screenWidth = 0;
     qreal m_screenHeight = 0;
     qreal m_panelWidth = 0;
+    qreal m_panelHeight = kCatalogHeight;
     bool m_disposed = false;
 
     TapWindow m_taps;
@@ -118,4 +134,5 @@ private:
     bool m_longPressing = false;
     QPointF m_pressPoint;
     Scheduler::TimerId m_catalogTimer = 0;
+    std::function<QPointF(QPointF)> m_placement;
 };
