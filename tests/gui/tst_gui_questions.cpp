@@ -158,15 +158,17 @@ private slots:
         const QImage before = grab(window());
         tapLetter("A");
         QTRY_VERIFY(c->questionActivity()->showResultMark());
-        QTest::qWait(550);
-        const QImage marked = grab(window());
-        saveScreenshot(marked, "questions_mark_wrong_1920");
         QQuickItem *markItem = nullptr;
-        for (QQuickItem *candidate : visualItems(window()->contentItem(), "resultMark"))
-            markItem = candidate;
-        QVERIFY(markItem);
-        QVERIFY2(difference(before, marked, sceneRect(markItem)) > 20,
-                 qPrintable(QString::number(difference(before, marked, sceneRect(markItem)))));
+        QTRY_VERIFY((markItem = visualItems(window()->contentItem(), "resultMark").value(
+                         visualItems(window()->contentItem(), "resultMark").size() - 1)) != nullptr);
+        // The mark spins and grows in over 500 ms; on a loaded machine its frames come late, so the change is
+        // waited for rather than sampled once.
+        QImage marked;
+        double changed = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (marked = grab(window()), changed = difference(before, marked, sceneRect(markItem))) > 20,
+            qPrintable(QString::number(changed)), 3000);
+        saveScreenshot(marked, "questions_mark_wrong_1920");
         QCOMPARE(c->questionActivity()->statusOf(0), 2);
         tapLetter("B");
         QTRY_COMPARE(c->memberIndex(), 1);

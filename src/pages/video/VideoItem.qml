@@ -13,8 +13,9 @@ Item {
     readonly property real feedbackScale: 0.5 + feedbackProgress
     readonly property real feedbackOpacity: 1 - feedbackProgress
 
-    // The page's video output item (see VideoPage).
+    // The page's video output item (see VideoPage), and where it rests while no surface shows it.
     property Item videoOutput
+    property Item videoOutputHome
 
     Component.onCompleted: {
         if (videoOutput) {
@@ -27,7 +28,7 @@ Item {
         gestures.dispose();
         if (videoOutput && videoOutput.parent === outputSlot) {
             videoOutput.visible = false;
-            videoOutput.parent = videoOutput.home;
+            videoOutput.parent = videoOutputHome;
         }
     }
 

@@ -112,7 +112,6 @@ Item {
         MpvVideoItem {
             id: videoOutput
             objectName: "lessonVideoOutput"
-            property Item home: outputHome
             anchors.fill: parent
             visible: false
             underlay: true
@@ -165,6 +164,7 @@ Item {
             height: contentHost.height
             controller: page.controller
             videoOutput: page.lessonOutput
+            videoOutputHome: outputHome
         }
     }
     Component {

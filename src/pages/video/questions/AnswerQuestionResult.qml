@@ -95,17 +95,19 @@ Item {
                     { rank: 0, picture: "no_1.png", delay: 1000 },
                     { rank: 2, picture: "no_3.png", delay: 600 }]
             delegate: Item {
+                id: podiumSlot
+                required property var modelData
                 width: place.width
                 height: place.height
-                readonly property var record: result.recordAt(modelData.rank)
+                readonly property var record: result.recordAt(podiumSlot.modelData.rank)
                 PodiumPlace {
                     id: place
-                    objectName: "podiumPlace" + (modelData.rank + 1)
-                    visible: parent.record !== null
-                    picture: "qrc:/assets/images/" + modelData.picture
-                    delay: modelData.delay
-                    name: parent.record ? String(parent.record.answerName) : ""
-                    time: parent.record && result.activity ? result.activity.formatAnswerTime(parent.record.answerTime) : ""
+                    objectName: "podiumPlace" + (podiumSlot.modelData.rank + 1)
+                    visible: podiumSlot.record !== null
+                    picture: "qrc:/assets/images/" + podiumSlot.modelData.picture
+                    delay: podiumSlot.modelData.delay
+                    name: podiumSlot.record ? String(podiumSlot.record.answerName) : ""
+                    time: podiumSlot.record && result.activity ? result.activity.formatAnswerTime(podiumSlot.record.answerTime) : ""
                 }
             }
         }

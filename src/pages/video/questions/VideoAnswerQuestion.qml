@@ -86,6 +86,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.controller ? root.controller.members : []
                 delegate: StudentRow {
+                    required property int index
+                    required property var modelData
                     width: studentList.width
                     height: S.h(170)
                     number: index + 1
@@ -237,6 +239,8 @@ Item {
                     Repeater {
                         model: root.activity ? root.activity.optionLines : []
                         delegate: Item {
+                            id: optionSlot
+                            required property var modelData
                             width: questionColumn.width
                             height: line.implicitHeight + S.h(30)
                             SolutionHtmlWidget {
@@ -245,7 +249,7 @@ Item {
                                 y: S.h(15)
                                 width: parent.width
                                 height: implicitHeight
-                                content: modelData
+                                content: optionSlot.modelData
                                 color: "white"
                                 fontSize: S.fs(56)
                                 lineHeight: 1.1
@@ -313,6 +317,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.activity ? root.activity.optionLetters : []
             delegate: Item {
+                id: letterTab
+                required property var modelData
+                required property int index
                 objectName: "letterTab_" + modelData
                 width: letterColumn.width
                 height: S.h(64)
@@ -326,14 +333,14 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: modelData
+                    text: letterTab.modelData
                     color: "white"
                     font.family: S.bold
                     font.weight: Font.Bold
                     font.pixelSize: S.fs(40)
                 }
                 TapHandler {
-                    onTapped: root.activity.tapOption(index)
+                    onTapped: root.activity.tapOption(letterTab.index)
                 }
             }
         }

@@ -51,6 +51,7 @@ Item {
             easing.type: Easing.InOutQuad
         }
         delegate: Loader {
+            id: rowLoader
             required property var modelData
             required property int index
             width: ListView.view.width
@@ -63,7 +64,7 @@ Item {
                         x: S.w(24)
                         width: parent.width - S.w(48)
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.name || ""
+                        text: rowLoader.modelData.name || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -77,9 +78,9 @@ Item {
             Component {
                 id: segmentRow
                 CatalogSegmentRow {
-                    objectName: "catalogRow" + index
-                    entry: modelData
-                    onTapped: catalog.tapRow(index)
+                    objectName: "catalogRow" + rowLoader.index
+                    entry: rowLoader.modelData
+                    onTapped: catalog.tapRow(rowLoader.index)
                 }
             }
         }
@@ -107,6 +108,7 @@ Item {
                 { name: "catalogClose", icon: "list_close_video" }
             ]
             Image {
+                id: catalogButton
                 required property var modelData
                 required property int index
                 objectName: modelData.name
@@ -115,7 +117,8 @@ Item {
                 fillMode: Image.PreserveAspectFit
                 source: "qrc:/assets/images/" + modelData.icon + ".png"
                 TapHandler {
-                    onTapped: index === 0 ? catalog.previous() : index === 1 ? catalog.next() : catalog.close()
+                    onTapped: catalogButton.index === 0 ? catalog.previous()
+                              : catalogButton.index === 1 ? catalog.next() : catalog.close()
                 }
             }
         }
