@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace GuiSupport;
 
 class TstGuiSignIn : public QObject
@@ -57,7 +59,34 @@ class TstGuiSignIn : public QObject
         window()->setGeometry(0, 0, w, h);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
         QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
-        QTest::qWait(400);
+        QVERIFY(waitForPagesSettled(window()));
+    }
+    // White glyphs of the big clock over the photographs: many near-white pixels where the time is drawn.
+    void verifyClockDrawn(const QImage &shot)
+    {
+        QQuickItem *clock = item("loginClock");
+        QVERIFY(clock);
+        const QRect area = sceneRect(clock);
+        const int white = pixelsNear(shot, area, QColor(255, 255, 255), 10);
+        QVERIFY2(white * 20 > area.width() * area.height(), qPrintable(QString::number(white)));
+    }
+    // The schedule's cards are drawn where the list lays them out: the running class's pale pink face, or white.
+    void verifyCardsDrawn(const QImage &shot)
+    {
+        QQuickItem *list = item("scheduleList");
+        QVERIFY(list);
+        const QRect viewport = sceneRect(list);
+        int drawn = 0;
+        for (QQuickItem *card : visualItems(list, "classCard")) {
+            const QRect face = sceneRect(card).adjusted(8, 8, -8, -8);
+            if (!card->isVisible() || !viewport.contains(face))
+                continue;
+            const QColor colour = card->property("color").value<QColor>();
+            QCOMPARE_GE(pixelsNear(shot, face, colour, 4) * 2, face.width() * face.height());
+            QVERIFY(colour == QColor("#FFFFFF") || colour == QColor("#FFF8FA"));
+            ++drawn;
+        }
+        QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
     }
     QColor buttonColour()
     {
@@ -85,9 +114,14 @@ private slots:
     void signInByTyping()
     {
         QTRY_VERIFY(item("phoneField"));
-        QTest::qWait(1500); // first photograph and blur on screen
+        QVERIFY(waitForImages(window()->contentItem()));
+        QVERIFY(waitForPagesSettled(window()));
         const QColor faded = buttonColour();
-        saveScreenshot(grab(window()), "signin_login_1920");
+        QImage shot = grab(window());
+        saveScreenshot(shot, "signin_login_1920");
+        QString why;
+        QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
+        verifyClockDrawn(shot);
 
         click("phoneField");
         typeText(m_service->demoMobile() + "99");  // the field stops at 11 characters
@@ -102,8 +136,13 @@ private slots:
         QVERIFY(password && password->hasActiveFocus());
         QCOMPARE(password->property("displayText").toString(),
                  QString(m_service->demoPassword().size(), QChar(0x2022)));
-        QTest::qWait(100);
-        saveScreenshot(grab(window()), "signin_login_typed_1920");
+        shot = grab(window());
+        saveScreenshot(shot, "signin_login_typed_1920");
+        // The typed number is drawn in white where the grey hint was.
+        QQuickItem *phone = item("phoneFieldInput");
+        QVERIFY(phone);
+        QVERIFY2(lightestColour(shot, sceneRect(phone)).lightness() > 240,
+                 qPrintable(lightestColour(shot, sceneRect(phone)).name()));
         const QColor full = buttonColour();
         // The faded button lets the photograph through; the ready one is the full red.
         QVERIFY2(full.red() > 230 && full.green() < 90 && faded != full,
@@ -118,36 +157,61 @@ private slots:
         HomeController *home = nullptr;
         QTRY_VERIFY((home = InstanceRegistry::instance()->find<HomeController>()));
         QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
-        QTest::qWait(900); // page transition, frame + 100 ms scroll
+        QVERIFY(waitForPagesSettled(window()));
         QQuickItem *list = item("scheduleList");
         QVERIFY(list && list->isVisible());
         QVERIFY(list->property("count").toInt() > 7);
-        // The week has classes before today's running one: the list has scrolled to it.
-        QVERIFY(list->property("contentY").toReal() > 0);
-        saveScreenshot(grab(window()), "signin_home_1920");
+        // The week has classes before today's running one: the list scrolls to it once it has its rows.
+        QTRY_VERIFY(list->property("contentY").toReal() > 0);
+        QImage shot = grab(window());
+        saveScreenshot(shot, "signin_home_1920");
+        verifyCardsDrawn(shot);
         // The week's start: classes over (stamp, "课程完成") and today's running one.
         list->setProperty("contentY", list->property("originY"));
-        QTest::qWait(300);
-        saveScreenshot(grab(window()), "signin_home_top_1920");
+        shot = grab(window());
+        saveScreenshot(shot, "signin_home_top_1920");
+        verifyCardsDrawn(shot);
+        const QList<QQuickItem *> stamps = visualItems(list, "completeStamp");
+        QVERIFY(std::any_of(stamps.begin(), stamps.end(), [&](QQuickItem *stamp) {
+            return stamp->isVisible() && sceneRect(list).contains(sceneRect(stamp));
+        }));
 
         resizeTo(1366, 768);
-        saveScreenshot(grab(window()), "signin_home_1366");
+        shot = grab(window());
+        saveScreenshot(shot, "signin_home_1366");
+        verifyCardsDrawn(shot);
+        QVERIFY(QRect(QPoint(), window()->size()).contains(sceneRect(list)));
     }
 
     void signOutReturnsToTheLoginScreen()
     {
         click("signOutButton");
         QTRY_VERIFY(item("dialogConfirm"));
-        QTest::qWait(1200); // the dialog's opening spring
-        saveScreenshot(grab(window()), "signin_home_dialog_1366");
+        QVERIFY(waitForDialogOpened(window()));
+        QImage shot = grab(window());
+        saveScreenshot(shot, "signin_home_dialog_1366");
+        // The question in white on the dark panel, the confirm pill in its red.
+        QQuickItem *content = item("dialogContent");
+        QVERIFY(content);
+        QVERIFY(lightestColour(shot, sceneRect(content)).lightness() > 240);
+        QVERIFY(contrastRatio(Qt::white, dominantColour(shot, sceneRect(content))) >= 4.5);
+        const QColor confirm = averageColour(shot, sceneRect(item("dialogConfirm")).adjusted(6, 4, -6, -4));
+        QVERIFY2(confirm.red() > 200 && confirm.green() < 150, qPrintable(confirm.name()));
         click("dialogConfirm");
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!StorageService::getInt("loginId"), 10000);
-        QTest::qWait(1500);
+        QVERIFY(waitForPagesSettled(window()));
+        QVERIFY(waitForImages(window()->contentItem()));
         // The campus label stored at sign-in shows under the footer now.
-        QQuickItem *auth = item("loginAuthorization");
-        QVERIFY(auth && auth->isVisible());
-        saveScreenshot(grab(window()), "signin_login_1366");
+        QQuickItem *auth = nullptr;
+        QTRY_VERIFY((auth = item("loginAuthorization")) && auth->isVisible());
+        QTRY_VERIFY(auth->property("text").toString().contains("西湖校区"));
+        shot = grab(window());
+        saveScreenshot(shot, "signin_login_1366");
+        QVERIFY(lightestColour(shot, sceneRect(auth)).lightness() > 200);
+        QString why;
+        QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
+        verifyClockDrawn(shot);
     }
 };
 

@@ -5,10 +5,6 @@
 #include "app/navigator.h"
 #include "app/quorin_app.h"
 #include "demo_service.h"
-#include "pages/login/login_controller.h"
-#include "app/instance_registry.h"
-#include "app/navigator.h"
-#include "demo_service.h"
 #include "pages/home/home_controller.h"
 #include "pages/home/schedule_model.h"
 #include "pages/login/login_controller.h"
@@ -257,6 +253,80 @@ bool openLessonNamed(QQuickWindow *window, const QString &title)
     return QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("video")
                                        && InstanceRegistry::instance()->find<VideoPageController>(); },
                            5000);
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
+{
+    const QRect r = region.intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - colour.red()) <= tolerance && std::abs(qGreen(p) - colour.green()) <= tolerance
+                     && std::abs(qBlue(p) - colour.blue()) <= tolerance;
+        }
+    }
+    return count;
+}
+
+bool waitForPagesSettled(QQuickWindow *window, int timeoutMs)
+{
+    auto *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
+    if (!pages)
+        return false;
+    return QTest::qWaitFor([&] {
+        auto *top = pages->property("currentItem").value<QQuickItem *>();
+        return !pages->property("busy").toBool() && top && qFuzzyCompare(top->opacity(), 1.0);
+    }, timeoutMs);
+}
+
+bool waitForDialogOpened(QQuickWindow *window, int timeoutMs)
+{
+    return QTest::qWaitFor([&] {
+        QQuickItem *dialog = visibleItem(window, QStringLiteral("customDialog"));
+        return dialog && dialog->property("t").toReal() >= 1.0;
+    }, timeoutMs);
+}
+
+bool waitForToastShown(QQuickWindow *window, int timeoutMs)
+{
+    return QTest::qWaitFor([&] {
+        const QList<QQuickItem *> bodies = visualItems(window->contentItem(), QStringLiteral("toastBody"));
+        // The spring takes the first quarter of the toast's four seconds.
+        return !bodies.isEmpty() && bodies.last()->parentItem()->property("t").toReal() >= 0.25;
+    }, timeoutMs);
+}
+
+bool waitForImages(QQuickItem *root, int timeoutMs)
+{
+    const auto pending = [](QQuickItem *item, const auto &self) -> bool {
+        if (item->isVisible() && item->inherits("QQuickImageBase") && !item->property("source").toUrl().isEmpty()
+            && item->property("status").toInt() != 1 /* Image.Ready */)
+            return true;
+        for (QQuickItem *child : item->childItems())
+            if (self(child, self))
+                return true;
+        return false;
+    };
+    return QTest::qWaitFor([&] { return !pending(root, pending); }, timeoutMs);
+}
+
+bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why)
+{
+    QQuickItem *logo = visibleItem(window, QStringLiteral("loginLogo"));
+    if (!logo) {
+        if (why)
+            *why = QStringLiteral("no logo item");
+        return false;
+    }
+    const QRect area = sceneRect(logo);
+    const int pink = pixelsNear(shot, area, QColor(250, 100, 122), 20);
+    const int white = pixelsNear(shot, area, QColor(250, 250, 250), 12);
+    const int size = area.width() * area.height();
+    if (why)
+        *why = QStringLiteral("logo %1x%2: %3 pink, %4 white").arg(area.width()).arg(area.height()).arg(pink).arg(white);
+    // The mark covers about a tenth of the item, the name about a twentieth.
+    return size > 0 && pink * 25 > size && white * 50 > size;
 }
 
 } // namespace GuiSupport

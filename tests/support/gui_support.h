@@ -51,4 +51,18 @@ bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service);
 // On the home screen: scrolls the schedule to the class whose title ends with `title`, clicks its card and waits for
 // the lesson's controller. False, with a warning, when any step fails.
 bool openLessonNamed(QQuickWindow *window, const QString &title);
+// How many pixels of a region lie within `tolerance` of `colour` in every channel: a probe for a flat colour that
+// only the right picture has there.
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 16);
+// Waits until the page stack's transition has ended (the page on top fully shown). False after `timeoutMs`.
+bool waitForPagesSettled(QQuickWindow *window, int timeoutMs = 10000);
+// Waits until the confirmation dialog on show has finished its opening spring. False after `timeoutMs`.
+bool waitForDialogOpened(QQuickWindow *window, int timeoutMs = 10000);
+// Waits until the newest toast has finished springing in (it then stands still until it fades).
+bool waitForToastShown(QQuickWindow *window, int timeoutMs = 10000);
+// Waits until every Image below `root` that has a source is loaded, so a grab shows the pictures.
+bool waitForImages(QQuickItem *root, int timeoutMs = 10000);
+// Whether the product logo is drawn at the sign-in screen's logo item: its pink mark and its white name, which
+// neither a blank window nor the photographs behind it hold in those amounts. `why` gets the counts.
+bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
 } // namespace GuiSupport
