@@ -10,17 +10,21 @@
 #include "demo_service.h"
 #include "gui_support.h"
 #include "pages/home/home_controller.h"
-#include "pages/login/login_controller.h"
+#include "pages/home/schedule_model.h"
 #include "pages/video/video_controller.h"
 #include "screens.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace GuiSupport;
 
@@ -41,15 +45,23 @@ class TstGuiHome : public QObject
         window()->setGeometry(0, 0, w, h);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
         QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
-        QTest::qWait(400);
+        QVERIFY(waitForPagesSettled(window()));
     }
     // Loads the week again and waits for the scroll that follows (a frame, then 100 ms).
     void reloadSchedule()
     {
+        auto *scroller = window()->findChild<ScheduleScroller *>();
+        QVERIFY(scroller);
+        QSignalSpy scrolled(scroller, &ScheduleScroller::scrollTo);
         const int before = m_service->requests("index").size();
         home()->getData();
         QTRY_COMPARE_WITH_TIMEOUT(m_service->requests("index").size(), before + 1, 10000);
-        QTest::qWait(800);
+        QTRY_VERIFY_WITH_TIMEOUT(scrolled.size() > 0, 10000);
+    }
+    void verifyCardsDrawn(const QImage &shot)
+    {
+        QString why;
+        QVERIFY2(scheduleCardsDrawn(window(), shot, &why), qPrintable(why));
     }
     // The class cards the list shows now, with their bounds in the window.
     QList<QQuickItem *> cards() const
@@ -74,23 +86,11 @@ private slots:
         registerScreens();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        m_service->pointProgramHere();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        resizeTo(1920, 1080);
-
-        LoginController *form = nullptr;
-        QTRY_VERIFY((form = InstanceRegistry::instance()->find<LoginController>()));
-        form->phoneController()->setText(m_service->demoMobile());
-        form->passwordController()->setText(m_service->demoPassword());
-        QQuickItem *button = visualItems(window()->contentItem(), "signInButton").value(0);
-        QVERIFY(button);
-        QTRY_VERIFY(button->isVisible());
-        clickCentre(window(), button);
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(home() && home()->scheduleReady(), 10000);
-        QTest::qWait(900); // page transition, frame + 100 ms scroll
+        QVERIFY(waitForPagesSettled(window()));
     }
 
     void cleanupTestCase() { delete m_app; }
@@ -109,7 +109,9 @@ private slots:
         QFETCH(QSize, size);
         resizeTo(size.width(), size.height());
         reloadSchedule();
-        saveScreenshot(grab(window()), QString("home_first_open_%1").arg(size.width()));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("home_first_open_%1").arg(size.width()));
+        verifyCardsDrawn(shot);
         QQuickItem *card = runningCard();
         QVERIFY2(card, "the running class is laid out");
         const QRect viewport = sceneRect(list());
@@ -142,26 +144,46 @@ private slots:
         QVERIFY(view);
         const qreal origin = view->property("originY").toReal();
         view->setProperty("contentY", origin + DesignScale::instance()->h(300));
-        QTest::qWait(300);
         const qreal place = view->property("contentY").toReal();
         QVERIFY(place > origin);
-        saveScreenshot(grab(window()), QString("home_before_lesson_%1").arg(size.width()));
+        const QImage before = grab(window());
+        saveScreenshot(before, QString("home_before_lesson_%1").arg(size.width()));
+        verifyCardsDrawn(before);
 
         QQuickItem *card = nullptr;
         for (QQuickItem *candidate : cards())
             if (!card && sceneRect(view).contains(sceneRect(candidate)))
                 card = candidate;
         QVERIFY(card);
+        // The card's face with its time, class and lesson: opaque, so the moving backdrop does not reach it.
+        const QRect cardArea = sceneRect(card).adjusted(8, 8, -8, -8);
+        const QImage cardBefore = before.copy(cardArea);
         clickCentre(window(), card);
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(InstanceRegistry::instance()->find<VideoPageController>(), 5000);
-        QTest::qWait(1500); // the lesson loads while the home screen lies hidden under it
+        VideoPageController *lesson = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((lesson = InstanceRegistry::instance()->find<VideoPageController>()), 5000);
+        // The lesson loads while the home screen lies hidden under it.
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->loadState() != VideoPageController::Loading, 10000);
+        QVERIFY(waitForPagesSettled(window()));
 
         QVERIFY(Navigator::instance()->pop());
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
-        QTest::qWait(600);
-        saveScreenshot(grab(window()), QString("home_after_lesson_%1").arg(size.width()));
+        QVERIFY(waitForPagesSettled(window()));
+        const QImage after = grab(window());
+        saveScreenshot(after, QString("home_after_lesson_%1").arg(size.width()));
         QVERIFY(view->isVisible());
+        verifyCardsDrawn(after);
+        // The same card is drawn at the same place: its text's edges would move with the list by a pixel or more;
+        // the glyphs' smoothing may differ by a few levels between two frames.
+        const QImage cardAfter = after.copy(cardArea);
+        int moved = 0;
+        for (int y = 0; y < cardAfter.height(); ++y)
+            for (int x = 0; x < cardAfter.width(); ++x) {
+                const QRgb a = cardAfter.pixel(x, y), b = cardBefore.pixel(x, y);
+                moved += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > 16;
+            }
+        QVERIFY2(moved == 0, qPrintable(QString("%1 pixels differ").arg(moved)));
         // Where it was, to the pixel the list snaps its rows to (an unset model would have put it back at the top).
         QVERIFY2(qAbs(view->property("contentY").toReal() - place) < 1,
                  qPrintable(QString("%1 vs %2").arg(view->property("contentY").toReal()).arg(place)));
@@ -183,7 +205,7 @@ private slots:
         QQuickItem *signOut = visualItems(window()->contentItem(), "signOutButton").value(0);
         QVERIFY(signOut);
         clickCentre(window(), signOut);
-        QTest::qWait(1300);
+        QVERIFY(waitForDialogOpened(window()));
         const QImage shot = grab(window());
         saveScreenshot(shot, QString("home_sign_out_dialog_%1").arg(size.width()));
         for (const char *name : {"dialogContent", "dialogCancel"}) {
@@ -225,9 +247,11 @@ private slots:
             {{"profile", {{"name", t}, {"site", t}, {"mobile", "13800000001"}}},
              {"lessons", Json::array({{{"day", t}, {"week", "星期一"}, {"lessons", Json::array({lesson})}}})}});
         Toast::show(tag);
-        CustomDialog *dialog = showCustomDialog(tag, tag, [] {});
-        QTest::qWait(1500);
-        saveScreenshot(grab(window()), "home_markup_as_text");
+        QPointer<CustomDialog> dialog = showCustomDialog(tag, tag, [] {});
+        QVERIFY(waitForDialogOpened(window()));
+        QVERIFY(waitForToastShown(window()));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "home_markup_as_text");
         QCOMPARE(fetched, 0);
 
         // Each text shows the tag's characters: far wider than an image that failed to load.
@@ -241,8 +265,12 @@ private slots:
             QVERIFY2(text->property("contentWidth").toReal() > tagWidth,
                      qPrintable(QString("%1: %2").arg(name).arg(text->property("contentWidth").toReal())));
         }
+        // The tag's characters are drawn in white on the dialog's dark panel.
+        QQuickItem *content = visualItems(window()->contentItem(), "dialogContent").value(0);
+        QVERIFY(content);
+        QVERIFY(pixelsNear(shot, sceneRect(content), Qt::white, 10) > 50);
         dialog->cancel();
-        QTest::qWait(500);
+        QTRY_VERIFY(!dialog);
         QCOMPARE(fetched, 0);
     }
 };

@@ -70,23 +70,10 @@ class TstGuiSignIn : public QObject
         const int white = pixelsNear(shot, area, QColor(255, 255, 255), 10);
         QVERIFY2(white * 20 > area.width() * area.height(), qPrintable(QString::number(white)));
     }
-    // The schedule's cards are drawn where the list lays them out: the running class's pale pink face, or white.
     void verifyCardsDrawn(const QImage &shot)
     {
-        QQuickItem *list = item("scheduleList");
-        QVERIFY(list);
-        const QRect viewport = sceneRect(list);
-        int drawn = 0;
-        for (QQuickItem *card : visualItems(list, "classCard")) {
-            const QRect face = sceneRect(card).adjusted(8, 8, -8, -8);
-            if (!card->isVisible() || !viewport.contains(face))
-                continue;
-            const QColor colour = card->property("color").value<QColor>();
-            QCOMPARE_GE(pixelsNear(shot, face, colour, 4) * 2, face.width() * face.height());
-            QVERIFY(colour == QColor("#FFFFFF") || colour == QColor("#FFF8FA"));
-            ++drawn;
-        }
-        QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
+        QString why;
+        QVERIFY2(scheduleCardsDrawn(window(), shot, &why), qPrintable(why));
     }
     QColor buttonColour()
     {

@@ -329,4 +329,35 @@ bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why)
     return size > 0 && pink * 25 > size && white * 50 > size;
 }
 
+bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why)
+{
+    QQuickItem *list = visibleItem(window, QStringLiteral("scheduleList"));
+    if (!list) {
+        if (why)
+            *why = QStringLiteral("no schedule list");
+        return false;
+    }
+    const QRect viewport = sceneRect(list);
+    int drawn = 0;
+    for (QQuickItem *card : visualItems(list, QStringLiteral("classCard"))) {
+        // Inside the rounded corners and the running card's border.
+        const QRect face = sceneRect(card).adjusted(8, 8, -8, -8);
+        if (!card->isVisible() || !card->parentItem()->isVisible() || !viewport.contains(face))
+            continue;
+        const QColor colour = card->property("color").value<QColor>();
+        const int matching = pixelsNear(shot, face, colour, 4);
+        if ((colour != QColor(0xff, 0xff, 0xff) && colour != QColor(0xff, 0xf8, 0xfa))
+            || matching * 2 < face.width() * face.height()) {
+            if (why)
+                *why = QStringLiteral("card at %1,%2 (%3): %4 of %5 pixels")
+                           .arg(face.x()).arg(face.y()).arg(colour.name()).arg(matching).arg(face.width() * face.height());
+            return false;
+        }
+        ++drawn;
+    }
+    if (why)
+        *why = QStringLiteral("%1 cards drawn").arg(drawn);
+    return drawn >= 3;
+}
+
 } // namespace GuiSupport

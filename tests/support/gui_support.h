@@ -65,4 +65,7 @@ bool waitForImages(QQuickItem *root, int timeoutMs = 10000);
 // Whether the product logo is drawn at the sign-in screen's logo item: its pink mark and its white name, which
 // neither a blank window nor the photographs behind it hold in those amounts. `why` gets the counts.
 bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
+// Whether the schedule's class cards inside the list's viewport are drawn with their own face colour (white, or
+// the running class's pale pink) over most of their area, at least three of them. `why` names the first that is not.
+bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
 } // namespace GuiSupport
