@@ -70,8 +70,12 @@ private slots:
         QTRY_COMPARE(window()->size(), avail.size());
         QCOMPARE(DesignScale::instance()->windowWidth(), qreal(avail.width()));
 
-        QTRY_VERIFY(distinctColours(grab(window()), QRect(QPoint(), window()->size())) > 50);
-        saveScreenshot(grab(window()), "shell_login");
+        QVERIFY(waitForImages(window()->contentItem()));
+        QVERIFY(waitForPagesSettled(window()));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "shell_login");
+        QString why;
+        QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
     }
 
     void dialogIsDrawnOverThePageAndCancelCloses()
@@ -79,7 +83,7 @@ private slots:
         bool confirmed = false;
         CustomDialog *dialog = showCustomDialog("取消", "确定要退出登录吗？", [&] { confirmed = true; });
         QPointer<CustomDialog> guard(dialog);
-        QTest::qWait(1300); // the opening spring settles within its one-second run
+        QVERIFY(waitForDialogOpened(window()));
         const QImage shot = grab(window());
         saveScreenshot(shot, "shell_dialog");
 
@@ -109,14 +113,22 @@ private slots:
         bool confirmed = false;
         CustomDialog *dialog = showCustomDialog("", "登录已失效，请重新登录", [&] { confirmed = true; }, true, true);
         QPointer<CustomDialog> guard(dialog);
-        QTest::qWait(1100);
+        QVERIFY(waitForDialogOpened(window()));
         QTest::keyClick(window(), Qt::Key_Escape);
         QTest::mouseClick(window(), Qt::LeftButton, {}, at(100, 100)); // outside the panel
-        QTest::qWait(500);
-        QVERIFY(guard && dialog->isOpen());
-        saveScreenshot(grab(window()), "shell_dialog_confirm_only");
-        // The lone confirm button sits in the middle of the row.
+        QCoreApplication::processEvents();
+        QVERIFY(guard && dialog->isOpen() && !dialog->isClosing());
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "shell_dialog_confirm_only");
+        // The lone confirm button sits in the middle of the row: its red gradient where the pair's gap would be,
+        // and no cancel pill where the pair's left button would be.
         const qreal buttonsTop = (1080 - 353) / 2.0 + 353 - 39 - 42;
+        const QColor middle = averageColour(shot, QRect(at(960 - 50, buttonsTop + 21) - QPoint(6, 4), QSize(12, 8)));
+        QVERIFY2(middle.red() > 220 && middle.green() < 140, qPrintable(middle.name()));
+        const qreal rowLeft = (1920 - 547) / 2.0 + (547 - (164 * 2 + 20)) / 2.0;
+        const QColor pairLeft = averageColour(shot, QRect(at(rowLeft + 20, buttonsTop + 21) - QPoint(6, 4), QSize(12, 8)));
+        const QColor beside = averageColour(shot, QRect(at(rowLeft - 40, buttonsTop + 21) - QPoint(6, 4), QSize(12, 8)));
+        QVERIFY2(qAbs(pairLeft.lightness() - beside.lightness()) < 12, qPrintable(pairLeft.name() + " vs " + beside.name()));
         QTest::mouseClick(window(), Qt::LeftButton, {}, at(960, buttonsTop + 21));
         QVERIFY(confirmed);
         QTRY_VERIFY(!guard);
@@ -126,7 +138,7 @@ private slots:
     {
         const QImage before = grab(window());
         Toast::show("网络连接失败，请检查网络");
-        QTest::qWait(1200);
+        QVERIFY(waitForToastShown(window()));
         QImage shot = grab(window());
         saveScreenshot(shot, "shell_toast_standard");
         const QRect standardBox(960 - 273 / 2, 100, 273, 91);
@@ -138,12 +150,12 @@ private slots:
         const int shown = distance(shot, before);
         QVERIFY2(shown > 12, qPrintable(QString::number(shown)));
 
-        QTest::qWait(3000); // the first one has gone
+        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
         const QImage between = grab(window());
         QVERIFY2(distance(between, before) * 3 < shown, qPrintable(QString::number(distance(between, before))));
 
         Toast::show("已是最后一节", false, 50, 200);
-        QTest::qWait(1200);
+        QVERIFY(waitForToastShown(window()));
         shot = grab(window());
         saveScreenshot(shot, "shell_toast_compact");
         // Left of the centred text, inside the rounded corners.
@@ -160,7 +172,7 @@ private slots:
         QVERIFY(cover);
         CustomDialog *dialog = showCustomDialog("取消", "确定退出登录吗？", [] {});
         QPointer<CustomDialog> guard(dialog);
-        QTest::qWait(1300);
+        QVERIFY(waitForDialogOpened(window()));
         const QImage shot = grab(window());
         saveScreenshot(shot, "shell_dialog_over_white");
 
@@ -207,7 +219,7 @@ private slots:
         const QString message = "服务维护中：今晚二十二点至次日凌晨六点暂停登录与课程下载，给您带来不便敬请谅解，"
                                 "如需帮助请联系校区管理员处理";
         Toast::show(message);
-        QTest::qWait(1200);
+        QVERIFY(waitForToastShown(window()));
         const QImage shot = grab(window());
         saveScreenshot(shot, QString("shell_toast_long_%1").arg(size.width()));
         QQuickItem *text = visualItems(window()->contentItem(), "toastMessage").value(0);
@@ -224,7 +236,7 @@ private slots:
         const QColor background = dominantColour(shot, below);
         QVERIFY2(background.lightness() < 120, qPrintable(background.name()));
         QVERIFY2(lightestColour(shot, below).lightness() > 200, "the last line is drawn below the standard box");
-        QTest::qWait(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
     }
 
     void layoutFollowsAWindowResize()
@@ -233,8 +245,16 @@ private slots:
         window()->setGeometry(0, 0, 1366, 768);
         QTRY_COMPARE(DesignScale::instance()->wf(), 1366 / 1920.0);
         QCOMPARE(DesignScale::instance()->hf(), 768 / 1080.0);
-        QTest::qWait(300);
-        saveScreenshot(grab(window()), "shell_login_1366");
+        QVERIFY(waitForPagesSettled(window()));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, "shell_login_1366");
+        // The logo keeps its corner of the smaller window, and the form panel fits inside it.
+        QString why;
+        QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
+        QQuickItem *logo = visualItems(window()->contentItem(), "loginLogo").value(0);
+        QVERIFY(qAbs(sceneRect(logo).right() - (1366 - DesignScale::instance()->w(110))) <= 2);
+        QQuickItem *panel = visualItems(window()->contentItem(), "loginPanel").value(0);
+        QVERIFY(panel && QRect(0, 0, 1366, 768).contains(sceneRect(panel)));
     }
 };
 
