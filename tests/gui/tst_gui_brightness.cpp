@@ -25,7 +25,8 @@ private slots:
         m_app = new QuorinApp;
         QVERIFY(m_app->start());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-        QTest::qWait(1500); // let the sign-in page settle
+        QVERIFY(waitForImages(m_app->window()->contentItem()));
+        QVERIFY(waitForPagesSettled(m_app->window()));
     }
 
     void cleanupTestCase()
@@ -47,7 +48,6 @@ private slots:
         AppBrightness::instance()->setBrightness(0);
         QTRY_VERIFY(veil->isVisible());
         QCOMPARE(veil->opacity(), AppBrightness::kMaxDim);
-        QTest::qWait(200);
         const QImage dark = grab(window);
         saveScreenshot(dark, "brightness_0");
         QVERIFY2(averageColour(dark, all).lightness() < bright * 0.4, qPrintable(QString::number(bright)));

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(form);
         form->phoneController()->setText(m_service->demoMobile());
         form->passwordController()->setText(m_service->demoPassword());
-        QTest::qWait(300);
+        QTRY_VERIFY(form->isPhoneValid() && form->isPasswordValid());
         clickCentre(window(), item("signInButton"));
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
         QTRY_VERIFY((m_home = InstanceRegistry::instance()->find<HomeController>()));
@@ -138,7 +138,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_home->isDownloadCompleted(), 20000);
         QTRY_VERIFY(item("updateDialog"));
         QVERIFY(m_home->isShow());
-        QTest::qWait(500);
+        QVERIFY(waitForImages(item("updateDialog")));
         const QImage shot = grab(window());
         saveScreenshot(shot, "update_dialog_optional_1920");
         QQuickItem *button = item("updateDialogButton");
@@ -167,13 +167,12 @@ private slots:
         clickCentre(window(), item("updateDialogClose"));
         QTRY_VERIFY(!item("updateDialog"));
         QVERIFY(!m_home->isShow());
-        QTest::qWait(300);
 
         // A forced offer: the next check reopens the dialog without the close mark.
         QVERIFY(m_service->setUpdateOffer({{"force_update", true}}));
         AppUpdater::instance()->checkUpdate(AppUpdater::instance()->lastScreen());
         QTRY_VERIFY_WITH_TIMEOUT(item("updateDialog"), 10000);
-        QTest::qWait(500);
+        QVERIFY(waitForImages(item("updateDialog")));
         QImage shot = grab(window());
         saveScreenshot(shot, "update_dialog_forced_1920");
         QVERIFY(!item("updateDialogClose"));
@@ -199,7 +198,7 @@ private slots:
 
         // Not complete: the button turns grey and the close mark returns.
         m_home->updateProgress("3", "4", 0.99);
-        QTest::qWait(200);
+        QTRY_VERIFY(item("updateDialogClose"));
         shot = grab(window());
         saveScreenshot(shot, "update_dialog_not_ready_1920");
         QVERIFY(item("updateDialogClose"));
@@ -212,8 +211,17 @@ private slots:
         m_home->updateProgress("4", "4", 1.0);
         window()->setGeometry(0, 0, 1366, 768);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1366));
-        QTest::qWait(400);
-        saveScreenshot(grab(window()), "update_dialog_forced_1366");
+        QTRY_VERIFY(!item("updateDialogClose"));
+        shot = grab(window());
+        saveScreenshot(shot, "update_dialog_forced_1366");
+        // The box keeps its size in logical pixels and stays whole inside the smaller window, its live button in
+        // the red gradient.
+        const QRect smallBox = rectOf(item("updateDialogBox"));
+        QVERIFY(QRect(0, 0, 1366, 768).contains(smallBox));
+        QCOMPARE(smallBox.width(), 400);
+        const QRect live = rectOf(item("updateDialogButton"));
+        const QColor right = averageColour(shot, QRect(live.right() - 26, live.top() + 4, 6, 6));
+        QVERIFY2(reddish(right), qPrintable(right.name()));
     }
 };
 
