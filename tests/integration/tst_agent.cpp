@@ -249,10 +249,11 @@ private slots:
         callAndWait("tick", params);
         const QJsonArray seen = m_service->requests("tick");
         QCOMPARE(seen.size(), 1);
-        const QString expected = QStringLiteral("param=")
-                                 + QString::fromStdString(Json{{"funcs", Json::array({Json{{"func", "tick"},
-                                                                                            {"param", params}}})}}
-                                                              .dump());
+        // Written out: the envelope's keys in the order given, no token key without a token, and the form-reserved
+        // `&` and `%` left as they are.
+        const QString expected = QStringLiteral(
+            R"(param={"funcs":[{"func":"tick","param":{"id":0,"type":"enter","device_id":"d","page":"a&b",)"
+            R"("options":"100% {x: 1}","records":"{}"}}]})");
         QCOMPARE(seen.at(0).toObject().value("body").toString(), expected);
         QCOMPARE(seen.at(0).toObject().value("content_type").toString(),
                  QString("application/x-www-form-urlencoded; charset=utf-8"));

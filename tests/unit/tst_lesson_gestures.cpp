@@ -404,12 +404,13 @@ void TestLessonGestures::verticalDrag()
     QCOMPARE(right ? levels->volume() : levels->brightness(), level);
     QCOMPARE(right ? levels->volumeText() : levels->brightnessText(), text);
     QCOMPARE(right ? levels->volumeIcon() : levels->brightnessIcon(), icon);
-    QCOMPARE(right ? levels->volume() : levels->brightness(),
-             right ? levels->volume() : AppBrightness::instance()->brightness());
-    QVERIFY(right ? levels->volumeShown() : levels->brightnessShown());
-    QVERIFY(!(right ? levels->brightnessShown() : levels->volumeShown()));
+    // Where the level went: the system mixer for the volume, the window's veil for the brightness.
     if (right)
         QCOMPARE(m_volume.sets.last(), level);
+    else
+        QCOMPARE(AppBrightness::instance()->brightness(), level);
+    QVERIFY(right ? levels->volumeShown() : levels->brightnessShown());
+    QVERIFY(!(right ? levels->brightnessShown() : levels->volumeShown()));
     surface.pointerUp(1);
     QVERIFY(!surface.dragging());
     m_time->scheduler.advance(199);
