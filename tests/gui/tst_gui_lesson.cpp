@@ -12,8 +12,6 @@
 #include "demo_service.h"
 #include "gui_support.h"
 #include "pages/home/home_controller.h"
-#include "pages/home/schedule_model.h"
-#include "pages/login/login_controller.h"
 #include "pages/video/video_controller.h"
 #include "platform/player.h"
 #include "screens.h"
@@ -70,17 +68,7 @@ class TstGuiLesson : public QObject
         if (release)
             QTest::touchEvent(window(), m_touch).release(0, from + delta);
     }
-    void twoFingerSwipe(QPoint from, int dx, int steps)
-    {
-        const QPoint second = from + QPoint(0, 120);
-        QTest::touchEvent(window(), m_touch).press(0, from).press(1, second);
-        for (int i = 1; i <= steps; ++i) {
-            QTest::qWait(16);
-            const QPoint d(dx * i / steps, 0);
-            QTest::touchEvent(window(), m_touch).move(0, from + d).move(1, second + d);
-        }
-        QTest::touchEvent(window(), m_touch).release(0, from + QPoint(dx, 0)).release(1, second + QPoint(dx, 0));
-    }
+    void twoFingerSwipe(QPoint from, int dx, int steps) { GuiSupport::twoFingerSwipe(window(), m_touch, from, dx, steps); }
     // The video frame: 16:9, centred on the lesson screen.
     QRect videoRect() const
     {
@@ -105,41 +93,24 @@ class TstGuiLesson : public QObject
     }
     void openLessonNamed(const QString &title)
     {
-        HomeController *home = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((home = InstanceRegistry::instance()->find<HomeController>()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
-        ScheduleModel *model = home->schedule();
-        int row = -1;
-        for (int r = 0; r < model->rowCount() && row < 0; ++r) {
-            const QModelIndex index = model->index(r);
-            if (model->data(index, ScheduleModel::KindRole).toString() == "class"
-                && model->data(index, ScheduleModel::TitleRole).toString().endsWith(title))
-                row = r;
-        }
-        QVERIFY2(row >= 0, qPrintable(title));
-        QQuickItem *list = item("scheduleList");
-        QVERIFY(list);
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
-        // The card, once its delegate is made and lies inside the list (list delegates are not QObject children of
-        // the window: walk the visual tree), and the list has come to rest.
-        auto findCard = [&]() -> QQuickItem * {
-            if (list->property("moving").toBool())
-                return nullptr;
-            for (QQuickItem *candidate : visualItems(list, "classCard")) {
-                const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
-                QQuickItem *titleText = titles.isEmpty() ? nullptr : titles.first();
-                const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-                if (candidate->isVisible() && titleText && titleText->property("text").toString().endsWith(title)
-                    && listArea.contains(QPointF(centreOf(candidate))))
-                    return candidate;
-            }
-            return nullptr;
-        };
-        QQuickItem *card = nullptr;
-        QTRY_VERIFY2((card = findCard()) != nullptr, qPrintable(title));
-        clickCentre(window(), card);
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("video"), 5000);
-        QTRY_VERIFY(lesson());
+        QVERIFY2(GuiSupport::openLessonNamed(window(), title), qPrintable(title));
+        QVERIFY(lesson());
+    }
+    // The segment's view has slid in and stands still.
+    void waitForViewSettled()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(item("videoPage"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            auto *view = item("videoPage")->property("currentView").value<QQuickItem *>();
+            return view && view->opacity() > 0.999 && qAbs(view->x()) < 0.5;
+        }(), 5000);
+    }
+    // A failure overlay has faded in over the settled page.
+    void waitForOverlay(const char *name)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(item(name), name, 10000);
+        QVERIFY(waitForPagesSettled(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(item(name)->opacity() > 0.999, 5000);
     }
     void resizeTo(int w, int h)
     {
@@ -198,7 +169,7 @@ class TstGuiLesson : public QObject
         Navigator::instance()->pop();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        QTest::qWait(400);
+        QVERIFY(waitForPagesSettled(window()));
     }
 
 private slots:
@@ -218,14 +189,7 @@ private slots:
 
         // Signed in through the form (typing itself is the sign-in test's; keys need the window to have the
         // keyboard, which another test's window on the same display may hold).
-        QTRY_VERIFY(item("phoneField"));
-        LoginController *form = nullptr;
-        QTRY_VERIFY((form = InstanceRegistry::instance()->find<LoginController>()));
-        form->phoneController()->setText(m_service->demoMobile());
-        form->passwordController()->setText(m_service->demoPassword());
-        QTest::qWait(100);
-        click("signInButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        QVERIFY(signInAsDemoTeacher(window(), *m_service));
         // The formula engine's memory is paid only once a lesson, which may show formulas, is open.
         QVERIFY(!TexService::instance()->isStarted());
     }
@@ -242,7 +206,8 @@ private slots:
         QVERIFY(item("videoPage"));
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QVERIFY(waitForPicture());
-        QTest::qWait(300);
+        QVERIFY(waitForPagesSettled(window()));
+        waitForViewSettled();
         const QRect frame = videoRect();
         QVERIFY(frame.width() > 1000);
         const QImage opened = grab(window());
@@ -295,7 +260,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(item("videoFailedOverlay"), 10000);
         QCOMPARE(item("videoFailedOverlay")->property("message").toString(), QString("视频加载失败"));
-        QTest::qWait(300);
+        waitForOverlay("videoFailedOverlay");
         checkFailureScreen("overlaySecondButton", "lesson_video_failed");
 
         // Retry: HD is still missing, SD is served.
@@ -447,10 +412,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
         QCOMPARE(shown.first(), QString("ring"));
         QCOMPARE(c->toolPosition().toPoint(), at);
-        if (c->toolVisible()) {
-            QTest::qWait(200);
+        if (c->toolVisible())
             saveScreenshot(grab(window()), "lesson_tool_ring");
-        }
         QTRY_VERIFY_WITH_TIMEOUT(c->catalogVisible(), 5000);
         QCOMPARE(shown, (QStringList{"ring", "catalog"}));
         disconnect(ring);
@@ -459,8 +422,23 @@ private slots:
         // Placed right of the finger: it fits there.
         QCOMPARE(c->catalogPosition().x(), qreal(at.x()));
         QTest::touchEvent(window(), m_touch).release(0, at);
-        QTest::qWait(200);
-        saveScreenshot(grab(window()), "lesson_catalog");
+        // The panel's dark greys (its box and the list's gradient) over the colour bars, which have no grey.
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = item("catalogPanel")) && panel->opacity() > 0.999);
+        const QRect panelArea = sceneRect(panel).adjusted(4, 4, -4, -4);
+        const auto greys = [&](const QImage &image) {
+            int n = 0;
+            for (int y = panelArea.top(); y <= panelArea.bottom(); y += 2)
+                for (int x = panelArea.left(); x <= panelArea.right(); x += 2) {
+                    const QColor p = image.pixelColor(x, y);
+                    n += p.hsvSaturation() < 50 && p.lightness() > 30 && p.lightness() < 90;
+                }
+            return n * 4;
+        };
+        QImage shot;
+        QTRY_VERIFY2((shot = grab(window()), greys(shot) * 2 > panelArea.width() * panelArea.height()),
+                     qPrintable(QString::number(greys(shot))));
+        saveScreenshot(shot, "lesson_catalog");
         // A single tap elsewhere closes it once the tap window has passed.
         fingerTap(videoRect().center() + QPoint(400, 0));
         QTRY_VERIFY_WITH_TIMEOUT(!c->catalogVisible(), 3000);
@@ -479,7 +457,7 @@ private slots:
                                                    + " ppt=" + QString::number(c->isPPT())), 10000);
         QQuickItem *slide = item("slideImage");
         QTRY_VERIFY_WITH_TIMEOUT(slide->property("status").toInt() == 1 /* Ready */, 10000);
-        QTest::qWait(900);
+        waitForViewSettled();
         const QImage shot = grab(window());
         saveScreenshot(shot, "lesson_slide");
         QVERIFY(item("slideLogo"));
@@ -524,7 +502,7 @@ private slots:
         QQuickItem *panel = item("timerPanel");
         const qreal scale = window()->width() / 1920.0;
         QTRY_COMPARE(panel->x(), (window()->width() - 890 * scale) / 2);
-        QTest::qWait(900); // the view's slide-in
+        waitForViewSettled();
         const QImage stopped = grab(window());
         saveScreenshot(stopped, "lesson_exercise_timer");
 
@@ -571,7 +549,6 @@ private slots:
         click("timerPlayPause");
         QTRY_VERIFY(!c->exerciseCountdown()->isPaused());
         QTRY_COMPARE_WITH_TIMEOUT(c->exerciseCountdown()->remainingSeconds(), 119, 3000);
-        QTest::qWait(200);
         const QImage running = grab(window());
         saveScreenshot(running, "lesson_exercise_timer_running");
         QVERIFY(lime(running, cell(1)) < litBefore[1] * 2 / 3);
@@ -587,14 +564,12 @@ private slots:
         }
         QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(1200, 0));
         QTRY_COMPARE(panel->x(), window()->width() - 340.0);
-        QTest::qWait(100);
         saveScreenshot(grab(window()), "lesson_exercise_timer_dragged");
 
         // From 100 minutes on the first cell holds two digits and grows to fit them; the row stays on the body.
         c->exerciseCountdown()->open(100 * 60 + 30);
         c->exerciseCountdown()->centre(window()->size(), panel->size());
         QTRY_VERIFY(cell(0).width() > cell(1).width() + 60);
-        QTest::qWait(100);
         const QImage hundred = grab(window());
         saveScreenshot(hundred, "lesson_exercise_timer_100_minutes");
         QQuickItem *body = item("timerBody");
@@ -610,10 +585,9 @@ private slots:
         c->openTimerSwitch();
         QTRY_VERIFY(item("timerPanel"));
         QTRY_COMPARE(item("timerPanel")->x(), (1366 - 890 * 1366 / 1920.0) / 2);
-        QTest::qWait(300);
-        const QImage small = grab(window());
+        QImage small;
+        QTRY_VERIFY2((small = grab(window()), lime(small, cell(1)) > 400), qPrintable(QString::number(lime(small, cell(1)))));
         saveScreenshot(small, "lesson_exercise_timer_1366");
-        QVERIFY(lime(small, cell(1)) > 400);
         window()->setGeometry(0, 0, 1920, 1080);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
 
@@ -642,7 +616,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->position() >= 2000, 8000);
         c->player()->pause();
         QTRY_VERIFY_WITH_TIMEOUT(item("playButton"), 3000);
-        QTest::qWait(600);
+        QTRY_VERIFY(item("playButton")->opacity() > 0.99 && qAbs(item("playButton")->scale() - 0.5) < 0.01);
 
         QQuickItem *bar = item("videoProgress");
         QVERIFY(bar);
@@ -709,8 +683,22 @@ private slots:
         QTest::qWait(120);
         fingerTap(videoRect().center());
         QTRY_VERIFY_WITH_TIMEOUT(item("feedbackIcon"), 3000);
-        QTest::qWait(150);
-        saveScreenshot(grab(window()), "lesson_feedback_icon");
+        // The pause glyph's pale red bars inside the icon, which neither the red bar of the pattern nor its stripes
+        // have; the icon fades, so the first frame that shows it counts.
+        const QRect icon = sceneRect(item("feedbackIcon"));
+        const QRect core(icon.center() - QPoint(icon.width() / 5, icon.height() / 5), icon.size() * 2 / 5);
+        const auto glyph = [&](const QImage &image) {
+            int n = 0;
+            for (int y = core.top(); y <= core.bottom(); ++y)
+                for (int x = core.left(); x <= core.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    n += p.red() > 200 && p.green() > 80 && p.green() < 190 && p.blue() > 80 && p.blue() < 190;
+                }
+            return n;
+        };
+        QImage feedback;
+        QTRY_VERIFY_WITH_TIMEOUT((feedback = grab(window()), glyph(feedback) > 40), 3000);
+        saveScreenshot(feedback, "lesson_feedback_icon");
         backHome();
     }
 
@@ -728,7 +716,7 @@ private slots:
         QTRY_VERIFY(item("loadFailedOverlay"));
         QCOMPARE(item("overlayMessage")->property("text").toString(), reason);
         QVERIFY(item("overlayFirstButton"));
-        QTest::qWait(600);
+        waitForOverlay("loadFailedOverlay");
         checkFailureScreen("overlaySecondButton", "lesson_load_refused");
         QVERIFY(m_service->clearFailure("lesson"));
         backHome();
@@ -742,12 +730,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 3000);
         QCOMPARE(item("overlayMessage")->property("text").toString(), QStringLiteral("本课暂无内容"));
         QVERIFY(!item("overlayFirstButton"));
-        QTest::qWait(600);
+        waitForOverlay("loadFailedOverlay");
         checkFailureScreen("overlaySecondButton", "lesson_no_content");
         click("overlaySecondButton");
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        QTest::qWait(400);
+        QVERIFY(waitForPagesSettled(window()));
     }
 
     // "index" fails: the schedule card says so with a retry instead of showing an empty week; the retry loads it.
@@ -761,7 +749,7 @@ private slots:
                                  10000);
         QTRY_VERIFY(item("scheduleFailure"));
         QVERIFY(!item("scheduleList"));
-        QTest::qWait(600); // page transition
+        QVERIFY(waitForPagesSettled(window()));
         checkFailureScreen("scheduleRetry", "home_schedule_failed");
 
         QVERIFY(m_service->clearFailure("index"));

@@ -235,24 +235,34 @@ bool openLessonNamed(QQuickWindow *window, const QString &title)
         return false;
     }
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
-    QTest::qWait(300);
-    QQuickItem *card = nullptr;
-    const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-    for (QQuickItem *candidate : visualItems(list, "classCard")) {
-        const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
-        if (candidate->isVisible() && !titles.isEmpty() && titles.first()->property("text").toString().endsWith(title)
-            && listArea.contains(QPointF(centreOf(candidate))))
-            card = candidate;
+    // The card, once its delegate is made and lies inside the list, and the list has come to rest; a page stack in
+    // its transition takes no taps.
+    if (!waitForPagesSettled(window)) {
+        qWarning("the home screen did not settle");
+        return false;
     }
-    if (!card) {
+    QQuickItem *card = nullptr;
+    const auto findCard = [&]() -> QQuickItem * {
+        if (list->property("moving").toBool())
+            return nullptr;
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *candidate : visualItems(list, "classCard")) {
+            const QList<QQuickItem *> titles = visualItems(candidate, "classTitle");
+            if (candidate->isVisible() && !titles.isEmpty()
+                && titles.first()->property("text").toString().endsWith(title)
+                && listArea.contains(QPointF(centreOf(candidate))))
+                return candidate;
+        }
+        return nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return (card = findCard()) != nullptr; }, 5000)) {
         qWarning("no card for %s", qPrintable(title));
         return false;
     }
-    QTest::qWait(300);
     clickCentre(window, card);
     return QTest::qWaitFor([] { return Navigator::instance()->topName() == QLatin1String("video")
                                        && InstanceRegistry::instance()->find<VideoPageController>(); },
-                           5000);
+                           10000);
 }
 
 int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
