@@ -67,8 +67,7 @@ class TstGuiMpvVideo : public QObject
     {
         if (!QTest::qWaitFor([&] { return video() && video()->framesRendered() >= frames; }, 15000))
             return false;
-        QTest::qWait(100);
-        return true;
+        return waitForFrames(m_window);
     }
 
     // Checks the drawn picture of the colour-bar clip: black bands, a picture inside them, drawn upright (the
@@ -146,7 +145,7 @@ private slots:
         const qint64 at = m_player->positionMs();
         m_window->setProperty("showVideo", false);
         QTRY_VERIFY(!video());
-        QTest::qWait(200);
+        QVERIFY(waitForFrames(m_window, 2)); // drawn without it
         m_window->setProperty("showVideo", true);
         QTRY_VERIFY(video());
         QVERIFY(waitForPicture());
@@ -237,12 +236,13 @@ private slots:
         m_player->open({m_svc->hdHost() + "/long/videos/l101_intro.mp4"}, true);
         QVERIFY(waitForPicture(video()->framesRendered() + 5));
         m_window->setProperty("videoVisible", false);
-        QTest::qWait(300);
+        QVERIFY(waitForFrames(m_window, 2)); // drawn without it
+        const int shown = video()->framesRendered();
         const qint64 from = m_player->positionMs();
-        QTest::qWait(2000);
-        const qint64 advanced = m_player->positionMs() - from;
-        QVERIFY2(advanced > 1700, qPrintable(QString::number(advanced)));
+        // Playback goes on with nothing to draw into: a stalled player would stand still here.
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->positionMs() - from > 1700, 10000);
         QVERIFY(m_player->isPlaying());
+        QCOMPARE(video()->framesRendered(), shown);
         m_window->setProperty("videoVisible", true);
         QVERIFY(waitForPicture(video()->framesRendered() + 3));
         QTRY_VERIFY(video()->drawingIntoWindow());
@@ -254,7 +254,8 @@ private slots:
         QTRY_VERIFY(averageColour(grab(m_window), QRect(0, 0, 960, 600)).lightness() < 5);
         saveScreenshot(grab(m_window), "mpv_video_released");
         m_player->play(); // harmless
-        QTest::qWait(200);
+        QVERIFY(waitForFrames(m_window, 2));
+        QVERIFY(averageColour(grab(m_window), QRect(0, 0, 960, 600)).lightness() < 5);
     }
 };
 

@@ -370,4 +370,18 @@ bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why)
     return drawn >= 3;
 }
 
+bool waitForFrames(QQuickWindow *window, int frames, int timeoutMs)
+{
+    int swapped = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::DirectConnection);
+    const bool done = QTest::qWaitFor([&] {
+        if (swapped < frames)
+            window->update();
+        return swapped >= frames;
+    }, timeoutMs);
+    QObject::disconnect(counting);
+    return done;
+}
+
 } // namespace GuiSupport

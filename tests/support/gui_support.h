@@ -68,4 +68,6 @@ bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nul
 // Whether the schedule's class cards inside the list's viewport are drawn with their own face colour (white, or
 // the running class's pale pink) over most of their area, at least three of them. `why` names the first that is not.
 bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
+// Waits until the window has swapped `frames` more frames (asking for them), so a change is on screen.
+bool waitForFrames(QQuickWindow *window, int frames = 1, int timeoutMs = 5000);
 } // namespace GuiSupport
