@@ -22,6 +22,7 @@
 #include "app/quorin_app.h"
 #include "mpv_program.h"
 #include "pages/video/video_controller.h"
+#include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 #include "platform/mpv_video_item.h"
 #include "utils/agent.h"
@@ -49,9 +50,9 @@ namespace {
 QString mpvText(MpvPlayer *player, const char *name)
 {
     std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
-    char *text = core ? mpv_get_property_string(core->handle(), name) : nullptr;
+    char *text = core ? MpvLibrary::functions().get_property_string(core->handle(), name) : nullptr;
     const QString result = text ? QString::fromUtf8(text) : QStringLiteral("none");
-    mpv_free(text);
+    MpvLibrary::functions().free(text);
     return result;
 }
 
@@ -59,7 +60,7 @@ QString mpvText(MpvPlayer *player, const char *name)
 void turnOffFrameDropping(MpvPlayer *player)
 {
     if (std::shared_ptr<MpvCore> core = player ? player->core() : nullptr)
-        mpv_set_property_string(core->handle(), "framedrop", "no");
+        MpvLibrary::functions().set_property_string(core->handle(), "framedrop", "no");
 }
 
 constexpr int kLessonWaitMs = 500; // the lesson screen waits this long before it asks for the lesson

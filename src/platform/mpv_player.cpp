@@ -1,5 +1,7 @@
 #include "platform/mpv_player.h"
 
+#include "platform/mpv_library.h"
+
 #include <QDebug>
 #include <QMetaObject>
 
@@ -36,14 +38,14 @@ void commandAsync(mpv_handle *handle, std::initializer_list<const char *> args)
 {
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
-    mpv_command_async(handle, 0, argv.data());
+    MpvLibrary::functions().command_async(handle, 0, argv.data());
 }
 
 } // namespace
 
 MpvCore::~MpvCore()
 {
-    mpv_terminate_destroy(m_handle);
+    MpvLibrary::functions().terminate_destroy(m_handle);
 }
 
 MpvPlayer::MpvPlayer(QObject *parent)
@@ -64,13 +66,14 @@ MpvPlayer::~MpvPlayer()
 
 void MpvPlayer::init()
 {
-    mpv_handle *handle = mpv_create();
+    const MpvLibrary::Functions *mpv = MpvLibrary::load();
+    mpv_handle *handle = mpv ? mpv->create() : nullptr;
     if (!handle) {
         qWarning() << "mpv: the player could not be created";
         return;
     }
     auto set = [handle](const char *name, const QByteArray &value) {
-        if (mpv_set_option_string(handle, name, value.constData()) < 0)
+        if (MpvLibrary::functions().set_option_string(handle, name, value.constData()) < 0)
             qWarning() << "mpv: option" << name << "=" << value << "refused";
     };
     set("idle", "yes");
@@ -88,21 +91,21 @@ void MpvPlayer::init()
     set("vo", m_options.video ? "libmpv" : "null");
     if (!m_options.audioOutput.isEmpty())
         set("ao", m_options.audioOutput.toUtf8());
-    if (mpv_initialize(handle) < 0) {
+    if (MpvLibrary::functions().initialize(handle) < 0) {
         qWarning() << "mpv: the player could not be initialised";
-        mpv_terminate_destroy(handle);
+        MpvLibrary::functions().terminate_destroy(handle);
         return;
     }
     m_core = std::make_shared<MpvCore>(handle);
-    mpv_observe_property(handle, PropPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, PropDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, PropDisplayWidth, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(handle, PropDisplayHeight, "dheight", MPV_FORMAT_INT64);
+    MpvLibrary::functions().observe_property(handle, PropPause, "pause", MPV_FORMAT_FLAG);
+    MpvLibrary::functions().observe_property(handle, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    MpvLibrary::functions().observe_property(handle, PropDuration, "duration", MPV_FORMAT_DOUBLE);
+    MpvLibrary::functions().observe_property(handle, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    MpvLibrary::functions().observe_property(handle, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    MpvLibrary::functions().observe_property(handle, PropDisplayWidth, "dwidth", MPV_FORMAT_INT64);
+    MpvLibrary::functions().observe_property(handle, PropDisplayHeight, "dheight", MPV_FORMAT_INT64);
     // Called on one of mpv's threads: it only hands over to the player's own thread.
-    mpv_set_wakeup_callback(
+    MpvLibrary::functions().set_wakeup_callback(
         handle, [](void *context) { static_cast<MpvPlayer *>(context)->scheduleDrain(); }, this);
 }
 
@@ -205,7 +208,7 @@ void MpvPlayer::issuePendingLoad()
     m_openingPlay = load.play;
     m_openingPauseSet = false;
     m_seekAfterLoadMs = -1;
-    mpv_command_node_async(m_core->handle(), m_loadSerial, &command);
+    MpvLibrary::functions().command_node_async(m_core->handle(), m_loadSerial, &command);
     updatePlaying();
 }
 
@@ -274,7 +277,7 @@ void MpvPlayer::setRate(double rate)
     if (!m_core || !(rate > 0))
         return;
     double value = rate;
-    mpv_set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &value);
+    MpvLibrary::functions().set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &value);
     if (!qFuzzyCompare(m_rate, rate)) {
         m_rate = rate;
         emit rateChanged(m_rate);
@@ -286,7 +289,7 @@ void MpvPlayer::dispose()
     if (!m_core)
         return;
     mpv_handle *handle = m_core->handle();
-    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    MpvLibrary::functions().set_wakeup_callback(handle, nullptr, nullptr);
     // Silence at once; a render context may keep the core itself alive a little longer.
     commandAsync(handle, {"stop"});
     m_core.reset();
@@ -306,10 +309,10 @@ void MpvPlayer::renderContextAttached()
     } else if (m_fileActive) {
         // A render context that went away took the entry's video with it ("vid" became "no"); select the video
         // track again ("auto" would only deselect within a running entry). Track ids count per type from 1.
-        char *vid = mpv_get_property_string(m_core->handle(), "vid");
+        char *vid = MpvLibrary::functions().get_property_string(m_core->handle(), "vid");
         if (vid && qstrcmp(vid, "no") == 0)
-            mpv_set_property_async(m_core->handle(), 0, "vid", MPV_FORMAT_STRING, &kFirstTrack);
-        mpv_free(vid);
+            MpvLibrary::functions().set_property_async(m_core->handle(), 0, "vid", MPV_FORMAT_STRING, &kFirstTrack);
+        MpvLibrary::functions().free(vid);
     }
 }
 
@@ -323,14 +326,14 @@ void MpvPlayer::setPause(bool pause)
     if (!m_core)
         return;
     int flag = pause ? 1 : 0;
-    mpv_set_property_async(m_core->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+    MpvLibrary::functions().set_property_async(m_core->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::drainEvents()
 {
     m_drainQueued = false;
     while (m_core) {
-        mpv_event *event = mpv_wait_event(m_core->handle(), 0);
+        mpv_event *event = MpvLibrary::functions().wait_event(m_core->handle(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(event);
@@ -347,7 +350,7 @@ void MpvPlayer::handleEvent(const mpv_event *event)
         if (event->error < 0) {
             m_awaitingStart = m_opening = false;
             updatePlaying();
-            emit error(m_index, QString::fromUtf8(mpv_error_string(event->error)));
+            emit error(m_index, QString::fromUtf8(MpvLibrary::functions().error_string(event->error)));
             break;
         }
         if (reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
@@ -402,8 +405,8 @@ void MpvPlayer::handleEvent(const mpv_event *event)
         updateBuffering();
         updatePlaying();
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            qWarning().noquote() << "mpv: entry" << m_index << "failed:" << mpv_error_string(end->error);
-            emit error(m_index, QString::fromUtf8(mpv_error_string(end->error)));
+            qWarning().noquote() << "mpv: entry" << m_index << "failed:" << MpvLibrary::functions().error_string(end->error);
+            emit error(m_index, QString::fromUtf8(MpvLibrary::functions().error_string(end->error)));
         }
         break;
     }

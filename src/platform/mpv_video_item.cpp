@@ -1,5 +1,6 @@
 #include "platform/mpv_video_item.h"
 
+#include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 
 #include <QCoreApplication>
@@ -201,7 +202,7 @@ private:
     {
         if (!m_picture || m_picture->parent() != this || !m_fbo)
             return;
-        const bool newFrame = m_context && (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME);
+        const bool newFrame = m_context && (MpvLibrary::functions().render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME);
         // Nothing new and the framebuffer still holds the last picture: the scene graph draws it again (window
         // frames come for animations too, not only for pictures).
         if (!newFrame && m_fboHoldsPicture)
@@ -231,7 +232,7 @@ private:
             return;
         m_window->beginExternalCommands();
         if (m_direct && m_context) {
-            const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+            const bool newFrame = MpvLibrary::functions().render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
             // The window's framebuffer, or whatever the scene graph renders into for this frame.
             GLint framebuffer = 0;
             QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -262,7 +263,7 @@ private:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_context, params);
+        MpvLibrary::functions().render_context_render(m_context, params);
     }
 
     static void clearBlack()
@@ -293,7 +294,7 @@ private:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context *context = nullptr;
-        if (mpv_render_context_create(&context, core->handle(), params) < 0) {
+        if (MpvLibrary::functions().render_context_create(&context, core->handle(), params) < 0) {
             // A player draws into one render context at a time: when a view is replaced, the new item's node may
             // come before the old one has let go. Try again on a later frame.
             if (!m_warned)
@@ -316,7 +317,7 @@ private:
         m_target = std::make_unique<UpdateTarget>();
         m_target->item = m_item;
         // Called on mpv's threads whenever a frame is due: ask the GUI thread for a new scene graph frame.
-        mpv_render_context_set_update_callback(
+        MpvLibrary::functions().render_context_set_update_callback(
             m_context,
             [](void *data) {
                 onGuiThread(static_cast<UpdateTarget *>(data)->item, [](MpvVideoItem *item) { item->update(); });
@@ -334,7 +335,7 @@ private:
         if (!m_context)
             return;
         // Frees mpv's GL objects: the scene graph's context is current here.
-        mpv_render_context_free(m_context);
+        MpvLibrary::functions().render_context_free(m_context);
         QQuickOpenGLUtils::resetOpenGLState();
         m_context = nullptr;
         m_fboHoldsPicture = false;

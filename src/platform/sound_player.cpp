@@ -1,5 +1,7 @@
 #include "platform/sound_player.h"
 
+#include "platform/mpv_library.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,8 @@
 SoundPlayer::SoundPlayer(const QString &audioOutput, QObject *parent)
     : QObject(parent)
 {
-    mpv_handle *handle = mpv_create();
+    const MpvLibrary::Functions *mpv = MpvLibrary::load();
+    mpv_handle *handle = mpv ? mpv->create() : nullptr;
     if (!handle) {
         qWarning() << "mpv: the sound player could not be created";
         return;
@@ -29,16 +32,16 @@ SoundPlayer::SoundPlayer(const QString &audioOutput, QObject *parent)
         {"input-default-bindings", "no"},
     };
     for (const auto &[name, value] : options)
-        mpv_set_option_string(handle, name, value);
+        MpvLibrary::functions().set_option_string(handle, name, value);
     if (!ao.isEmpty())
-        mpv_set_option_string(handle, "ao", ao.constData());
-    if (mpv_initialize(handle) < 0) {
+        MpvLibrary::functions().set_option_string(handle, "ao", ao.constData());
+    if (MpvLibrary::functions().initialize(handle) < 0) {
         qWarning() << "mpv: the sound player could not be initialised";
-        mpv_terminate_destroy(handle);
+        MpvLibrary::functions().terminate_destroy(handle);
         return;
     }
     m_handle = handle;
-    mpv_set_wakeup_callback(
+    MpvLibrary::functions().set_wakeup_callback(
         m_handle,
         [](void *context) {
             auto *self = static_cast<SoundPlayer *>(context);
@@ -88,13 +91,13 @@ bool SoundPlayer::play(const QString &name)
     m_awaitingRestart = true;
     if (asset == m_loaded) {
         const char *seek[] = {"seek", "0", "absolute", nullptr};
-        mpv_command_async(m_handle, 0, seek);
+        MpvLibrary::functions().command_async(m_handle, 0, seek);
         int play = 0;
-        mpv_set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &play);
+        MpvLibrary::functions().set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &play);
     } else {
         const QByteArray file = path.toUtf8();
         const char *load[] = {"loadfile", file.constData(), "replace", "pause=no", nullptr};
-        mpv_command_async(m_handle, 0, load);
+        MpvLibrary::functions().command_async(m_handle, 0, load);
         m_loaded = asset;
     }
     return true;
@@ -105,7 +108,7 @@ void SoundPlayer::stop()
     if (!m_handle)
         return;
     int pause = 1;
-    mpv_set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    MpvLibrary::functions().set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &pause);
     m_awaitingRestart = false;
 }
 
@@ -113,8 +116,8 @@ void SoundPlayer::dispose()
 {
     if (!m_handle)
         return;
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    MpvLibrary::functions().set_wakeup_callback(m_handle, nullptr, nullptr);
+    MpvLibrary::functions().terminate_destroy(m_handle);
     m_handle = nullptr;
     m_loaded.clear();
 }
@@ -123,7 +126,7 @@ void SoundPlayer::drainEvents()
 {
     m_drainQueued = false;
     while (m_handle) {
-        const mpv_event *event = mpv_wait_event(m_handle, 0);
+        const mpv_event *event = MpvLibrary::functions().wait_event(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && m_awaitingRestart) {

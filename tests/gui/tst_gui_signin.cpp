@@ -9,6 +9,7 @@
 #include "gui_support.h"
 #include "pages/home/home_controller.h"
 #include "pages/login/login_controller.h"
+#include "platform/mpv_library.h"
 #include "screens.h"
 #include "utils/agent.h"
 #include "utils/config.h"
@@ -109,6 +110,8 @@ private slots:
         QString why;
         QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
         verifyClockDrawn(shot);
+        // The player's library is not part of starting up: it is loaded once the teacher has signed in.
+        QVERIFY(!MpvLibrary::isLoaded());
 
         click("phoneField");
         typeText(m_service->demoMobile() + "99");  // the field stops at 11 characters
@@ -148,6 +151,7 @@ private slots:
         QQuickItem *list = item("scheduleList");
         QVERIFY(list && list->isVisible());
         QVERIFY(list->property("count").toInt() > 7);
+        QTRY_VERIFY_WITH_TIMEOUT(MpvLibrary::isLoaded(), 20000);
         // The week has classes before today's running one: the list scrolls to it once it has its rows.
         QTRY_VERIFY(list->property("contentY").toReal() > 0);
         QImage shot = grab(window());

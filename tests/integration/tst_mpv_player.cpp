@@ -2,6 +2,7 @@
 // opening paused, jumping, cueing an entry paused, an entry's end, rate, buffering on a slow connection, a broken
 // entry, release.
 #include "demo_service.h"
+#include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 
 #include <QElapsedTimer>
@@ -272,7 +273,7 @@ private:
     static double mpvSpeed(MpvPlayer &player)
     {
         double speed = 0;
-        mpv_get_property(player.core()->handle(), "speed", MPV_FORMAT_DOUBLE, &speed);
+        MpvLibrary::functions().get_property(player.core()->handle(), "speed", MPV_FORMAT_DOUBLE, &speed);
         return speed;
     }
 };

@@ -7,6 +7,7 @@
 #include "pages/video/painters/painter_types.h"
 #include "pages/video/tools/tool_types.h"
 #include "pages/video/video_controller.h"
+#include "platform/mpv_library.h"
 
 void registerVideoScreen()
 {
@@ -22,5 +23,11 @@ void registerVideoScreen()
     QObject::connect(Navigator::instance(), &Navigator::topChanged, TexService::instance(), [] {
         if (Navigator::instance()->topName() == QLatin1String("video"))
             TexService::instance()->start();
+    });
+    // The player's library (libmpv and the two hundred libraries it brings) is loaded in the background once the
+    // teacher has signed in: the sign-in screen does not start up with it, and the first lesson does not wait.
+    QObject::connect(Navigator::instance(), &Navigator::topChanged, Navigator::instance(), [] {
+        if (Navigator::instance()->topName() == QLatin1String("home"))
+            MpvLibrary::preload();
     });
 }
