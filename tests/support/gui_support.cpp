@@ -259,4 +259,126 @@ bool openLessonNamed(QQuickWindow *window, const QString &title)
                            5000);
 }
 
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QQuickItem *shownItem(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *candidate : visualItems(window->contentItem(), name))
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < tolerance)
+                ++count;
+        }
+    return count;
+}
+
+bool isPenRed(const QColor &c)
+{
+    return c.red() > 220 && c.green() < 110 && c.blue() < 110;
+}
+
+int penRedAlong(const QImage &image, QPoint from, QPoint to)
+{
+    int red = 0;
+    for (int i = 2; i <= 18; ++i)
+        red += isPenRed(image.pixelColor(from + (to - from) * i / 20));
+    return red;
+}
+
+void mouseStroke(QQuickWindow *window, QPoint from, QPoint to, int steps)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / steps);
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::qWait(100);
+}
+
+bool mouseHoldUntil(QQuickWindow *window, QPoint at, const std::function<bool()> &shown, int timeoutMs)
+{
+    // Apart from the last click, so that the press is no double click.
+    QTest::qWait(700);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    const bool ok = QTest::qWaitFor(shown, timeoutMs);
+    if (!ok)
+        qWarning("nothing opened under a mouse held at (%d, %d)", at.x(), at.y());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(100);
+    return ok;
+}
+
+bool tapLetter(QQuickWindow *window, const QString &letter)
+{
+    QQuickItem *tab = shownItem(window, QStringLiteral("letterTab_") + letter);
+    if (!tab)
+        return false;
+    clickCentre(window, tab);
+    return true;
+}
+
+void fingerTap(QQuickWindow *window, QPointingDevice *touch, QPoint at)
+{
+    QTest::touchEvent(window, touch).press(0, at);
+    QTest::touchEvent(window, touch).release(0, at);
+}
+
+QRect videoRect(QQuickWindow *window)
+{
+    const QSize size = window->size();
+    const int w = qMin(size.width(), size.height() * 16 / 9);
+    const int h = w * 9 / 16;
+    return QRect((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+}
+
+QString colourBarsMismatch(const QImage &image, const QRect &frame, double dim)
+{
+    static const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0),   QColor(255, 255, 0),
+                                       QColor(0, 0, 255), QColor(255, 0, 255), QColor(0, 255, 255)};
+    QString found;
+    bool all = true;
+    for (int i = 0; i < bars.size(); ++i) {
+        const int x = frame.x() + int(frame.width() * (i + 0.5) / 6.0 - frame.width() * 0.03);
+        const QRect probe(x, frame.y() + int(frame.height() * 0.14), int(frame.width() * 0.06),
+                          int(frame.height() * 0.08));
+        const QColor seen = dominantColour(image, probe), want = bars.at(i);
+        const bool close = qAbs(seen.red() - want.red() * dim) < 50 && qAbs(seen.green() - want.green() * dim) < 50
+                           && qAbs(seen.blue() - want.blue() * dim) < 50;
+        all = all && close;
+        found += seen.name() + (close ? " " : "! ");
+    }
+    return all ? QString() : found;
+}
+
+int picturesSoFar(QQuickWindow *window)
+{
+    const auto found = window->findChildren<QQuickItem *>(QStringLiteral("lessonVideoOutput"));
+    return found.isEmpty() ? 0 : found.first()->property("framesRendered").toInt();
+}
+
+bool waitForPicture(QQuickWindow *window, int since, int more)
+{
+    QQuickItem *output = nullptr;
+    if (!QTest::qWaitFor([&] { return (output = visibleItem(window, QStringLiteral("lessonVideoOutput"))) != nullptr; },
+                         10000))
+        return false;
+    return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
+}
+
 } // namespace GuiSupport
