@@ -45,12 +45,6 @@ class TstGuiSignIn : public QObject
         QVERIFY2(it, name);
         clickCentre(window(), it);
     }
-    // QTest::keyClicks takes widgets only; a window gets its keys one by one.
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-    }
     void resizeTo(int w, int h)
     {
         window()->showNormal();
@@ -90,9 +84,9 @@ private slots:
         saveScreenshot(grab(window()), "signin_login_1920");
 
         click("phoneField");
-        typeText(m_service->demoMobile() + "99");  // the field stops at 11 characters
+        typeText(window(), m_service->demoMobile() + "99");  // the field stops at 11 characters
         QTest::keyClick(window(), Qt::Key_Return); // Enter moves on to the password
-        typeText(m_service->demoPassword());
+        typeText(window(), m_service->demoPassword());
         auto *form = InstanceRegistry::instance()->find<LoginController>();
         QVERIFY(form);
         QCOMPARE(form->phoneController()->text(), m_service->demoMobile());
