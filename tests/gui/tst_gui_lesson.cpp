@@ -13,7 +13,6 @@
 #include "gui_support.h"
 #include "pages/home/home_controller.h"
 #include "pages/home/schedule_model.h"
-#include "pages/login/login_controller.h"
 #include "pages/video/video_controller.h"
 #include "platform/player.h"
 #include "screens.h"
@@ -156,24 +155,10 @@ private slots:
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        m_service->pointProgramHere();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->showNormal();
-        window()->setGeometry(0, 0, 1920, 1080);
-        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
-
-        // Signed in through the form (typing itself is the sign-in test's; keys need the window to have the
-        // keyboard, which another test's window on the same display may hold).
-        QTRY_VERIFY(item("phoneField"));
-        LoginController *form = nullptr;
-        QTRY_VERIFY((form = InstanceRegistry::instance()->find<LoginController>()));
-        form->phoneController()->setText(m_service->demoMobile());
-        form->passwordController()->setText(m_service->demoPassword());
-        QTest::qWait(100);
-        click("signInButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        // Signed in through the form (typing itself is the sign-in test's).
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         // The formula engine's memory is paid only once a lesson, which may show formulas, is open.
         QVERIFY(!TexService::instance()->isStarted());
     }

@@ -105,14 +105,9 @@ private slots:
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        m_service->pointProgramHere();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->showNormal();
-        window()->setGeometry(0, 0, 1920, 1080);
-        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
-        QVERIFY(signInAsDemoTeacher(window(), *m_service));
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         QVERIFY(openLessonNamed(window(), QStringLiteral("分数的初步认识")));
         QTRY_COMPARE_WITH_TIMEOUT(lesson()->loadState(), int(VideoPageController::Loaded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(tools(), 5000);
@@ -203,8 +198,11 @@ private slots:
     void catalogRowJumps()
     {
         VideoPageController *c = lesson();
-        QVERIFY(mouseHoldUntil(window(), QPoint(600, 450), [c] { return c->catalogVisible(); }));
-        QTest::qWait(400);
+        const QPoint at(600, 450);
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(c->catalogVisible(), 4000);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(500);
         saveScreenshot(grab(window()), "tools_catalog_1920");
         // Row 5 is the second section's second segment, the exercise (segment 3).
         QQuickItem *row = named("catalogRow5");

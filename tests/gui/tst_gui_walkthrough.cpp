@@ -96,6 +96,13 @@ class TstGuiWalkthrough : public QObject
         return view && page->property("currentKey").toString().startsWith(prefix) && view->x() == 0
                && view->opacity() == 1.0;
     }
+    // A long press of the mouse at `at` opens the ring; then its function button `function` ("ringFunction7").
+    void chooseFromRing(QPoint at, const QString &function)
+    {
+        VideoPageController *c = lesson();
+        QVERIFY(mouseHoldUntil(window(), at, [c] { return c->toolVisible(); }));
+        click(function);
+    }
     // A point of the tool ring at `radius` and `degrees` (screen angle) from its centre.
     QPoint ringPoint(qreal radius, qreal degrees) const
     {
@@ -135,18 +142,13 @@ private slots:
         QVERIFY(m_service->setUpdateOffer({{"remind_word", kReleaseNote}}));
         // About 20 seconds for the 3 MiB installer: done while the lesson runs, not before it opens.
         QVERIFY(m_service->setFailure("download", "throttle", {{"bytes_per_sec", 150000}}));
-        m_service->pointProgramHere();
         AppUpdater::clearDownloadProgress(AppUpdater::installedVersion());
 
         registerScreens();
         m_touch = QTest::createTouchDevice();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->showNormal();
-        window()->setGeometry(0, 0, 1920, 1080);
-        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
-        QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(1080));
+        QString why;
+        m_app = startProgram(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
     }
@@ -306,8 +308,7 @@ private slots:
     void eraseAcrossTheLine()
     {
         VideoPageController *c = lesson();
-        QVERIFY(mouseHoldUntil(window(), QPoint(1500, 850), [c] { return c->toolVisible(); }));
-        click("ringFunction7");
+        chooseFromRing(QPoint(1500, 850), "ringFunction7");
         QCOMPARE(c->drawMode(), 1);
         QTRY_VERIFY(!c->toolVisible());
         const QPoint cross = (m_inkFrom + m_inkTo) / 2;
@@ -328,8 +329,7 @@ private slots:
     void clearTheBoard()
     {
         VideoPageController *c = lesson();
-        QVERIFY(mouseHoldUntil(window(), QPoint(1500, 850), [c] { return c->toolVisible(); }));
-        click("ringFunction0");
+        chooseFromRing(QPoint(1500, 850), "ringFunction0");
         QTRY_COMPARE(tools()->drawing()->strokeCount(), 0);
         QVERIFY(tools()->isBoardOpen());
         QCOMPARE(c->drawMode(), 2);
@@ -412,8 +412,7 @@ private slots:
     void everyStudentAnswers()
     {
         VideoPageController *c = lesson();
-        QVERIFY(mouseHoldUntil(window(), QPoint(300, 300), [c] { return c->toolVisible(); }));
-        click("ringFunction6");
+        chooseFromRing(QPoint(300, 300), "ringFunction6");
         QTRY_COMPARE(c->seekIndex(), 1);
         QCOMPARE(c->videoStaus(), LessonNavigation::QuestionActivity);
         QTRY_VERIFY(!shown("timerPanel"));

@@ -161,25 +161,13 @@ void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, i
 
 QuorinApp *startSignedIn(DemoService &service, QString *why)
 {
-    auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
+    QuorinApp *app = startProgram(service, why);
+    if (app && !signInAsDemoTeacher(app->window(), service)) {
         if (why)
-            *why = QString::fromLatin1(reason);
+            *why = QStringLiteral("sign-in did not reach the home screen");
         delete app;
         return nullptr;
-    };
-    service.pointProgramHere();
-    auto *app = new QuorinApp;
-    if (!app->start())
-        return fail("the program did not start", app);
-    QQuickWindow *window = app->window();
-    if (!QTest::qWaitForWindowExposed(window))
-        return fail("the window was not shown", app);
-    window->showNormal();
-    window->setGeometry(0, 0, 1920, 1080);
-    if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920; }))
-        return fail("the window did not take 1920 x 1080", app);
-    if (!signInAsDemoTeacher(window, service))
-        return fail("sign-in did not reach the home screen", app);
+    }
     return app;
 }
 
@@ -379,6 +367,29 @@ bool waitForPicture(QQuickWindow *window, int since, int more)
                          10000))
         return false;
     return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
+}
+
+QuorinApp *startProgram(DemoService &service, QString *why)
+{
+    auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        delete app;
+        return nullptr;
+    };
+    service.pointProgramHere();
+    auto *app = new QuorinApp;
+    if (!app->start())
+        return fail("the program did not start", app);
+    QQuickWindow *window = app->window();
+    if (!QTest::qWaitForWindowExposed(window))
+        return fail("the window was not shown", app);
+    window->showNormal();
+    window->setGeometry(0, 0, 1920, 1080);
+    if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920
+                                     && DesignScale::instance()->windowHeight() == 1080; }))
+        return fail("the window did not take 1920 x 1080", app);
+    return app;
 }
 
 } // namespace GuiSupport
