@@ -268,7 +268,7 @@ private slots:
         // The tag's characters are drawn in white on the dialog's dark panel.
         QQuickItem *content = visualItems(window()->contentItem(), "dialogContent").value(0);
         QVERIFY(content);
-        QVERIFY(pixelsNear(shot, sceneRect(content), Qt::white, 10) > 50);
+        QVERIFY(pixelsWithin(shot, sceneRect(content), Qt::white, 10) > 50);
         dialog->cancel();
         QTRY_VERIFY(!dialog);
         QCOMPARE(fetched, 0);

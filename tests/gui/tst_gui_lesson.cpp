@@ -52,11 +52,6 @@ class TstGuiLesson : public QObject
         QVERIFY2(it, name);
         clickCentre(window(), it);
     }
-    void fingerTap(QPoint at)
-    {
-        QTest::touchEvent(window(), m_touch).press(0, at);
-        QTest::touchEvent(window(), m_touch).release(0, at);
-    }
     // One finger from `from` by `delta` in `steps` moves.
     void fingerDrag(QPoint from, QPoint delta, int steps, bool release = true)
     {
@@ -67,29 +62,6 @@ class TstGuiLesson : public QObject
         }
         if (release)
             QTest::touchEvent(window(), m_touch).release(0, from + delta);
-    }
-    void twoFingerSwipe(QPoint from, int dx, int steps) { GuiSupport::twoFingerSwipe(window(), m_touch, from, dx, steps); }
-    // The video frame: 16:9, centred on the lesson screen.
-    QRect videoRect() const
-    {
-        const QSize size = window()->size();
-        const int w = qMin(size.width(), size.height() * 16 / 9);
-        const int h = w * 9 / 16;
-        return QRect((size.width() - w) / 2, (size.height() - h) / 2, w, h);
-    }
-    // Waits until the lesson's video output, shown by the current video surface, has drawn `more` pictures
-    // after `since` (its count so far).
-    bool waitForPicture(int since = 0, int more = 1)
-    {
-        QQuickItem *output = nullptr;
-        if (!QTest::qWaitFor([&] { return (output = item("lessonVideoOutput")) != nullptr; }, 10000))
-            return false;
-        return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
-    }
-    int picturesSoFar() const
-    {
-        const auto found = window()->findChildren<QQuickItem *>("lessonVideoOutput");
-        return found.isEmpty() ? 0 : found.first()->property("framesRendered").toInt();
     }
     void openLessonNamed(const QString &title)
     {
@@ -121,28 +93,14 @@ class TstGuiLesson : public QObject
         QTRY_COMPARE(window()->contentItem()->size(), QSizeF(w, h));
         QTRY_COMPARE(grab(window()).size(), QSize(w, h));
     }
-    // The demo clips' test pattern: six colour bars, left to right, full height. Sampled in a band near the top of
-    // the picture (below the title icon, above the title box), each bar's most frequent colour, scaled by `dim` for
-    // a veil over the picture. Returns an empty string when every bar is there, else what was found.
+    QRect videoRect() const { return GuiSupport::videoRect(window()); }
     QString colourBarsMismatch(const QImage &shot, double dim = 1.0) const
     {
-        static const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0),   QColor(255, 255, 0),
-                                           QColor(0, 0, 255), QColor(255, 0, 255), QColor(0, 255, 255)};
-        const QRect frame = videoRect();
-        QString found;
-        bool all = true;
-        for (int i = 0; i < bars.size(); ++i) {
-            const int x = frame.x() + int(frame.width() * (i + 0.5) / 6.0 - frame.width() * 0.03);
-            const QRect probe(x, frame.y() + int(frame.height() * 0.14), int(frame.width() * 0.06),
-                              int(frame.height() * 0.08));
-            const QColor seen = dominantColour(shot, probe), want = bars.at(i);
-            const bool close = qAbs(seen.red() - want.red() * dim) < 50 && qAbs(seen.green() - want.green() * dim) < 50
-                               && qAbs(seen.blue() - want.blue() * dim) < 50;
-            all = all && close;
-            found += seen.name() + (close ? " " : "! ");
-        }
-        return all ? QString() : found;
+        return GuiSupport::colourBarsMismatch(shot, videoRect(), dim);
     }
+    bool waitForPicture(int since = 0, int more = 1) { return GuiSupport::waitForPicture(window(), since, more); }
+    int picturesSoFar() const { return GuiSupport::picturesSoFar(window()); }
+    void fingerTap(QPoint at) { GuiSupport::fingerTap(window(), m_touch, at); }
     // The red of a retry button: only the failure message has it there.
     static bool isRetryRed(const QColor &c) { return c.red() > 220 && c.green() < 130 && c.blue() > 60 && c.blue() < 150; }
     // The failure message with its retry button, looked at in both window sizes.
@@ -179,17 +137,10 @@ private slots:
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        m_service->pointProgramHere();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->showNormal();
-        window()->setGeometry(0, 0, 1920, 1080);
-        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
-
-        // Signed in through the form (typing itself is the sign-in test's; keys need the window to have the
-        // keyboard, which another test's window on the same display may hold).
-        QVERIFY(signInAsDemoTeacher(window(), *m_service));
+        // Signed in through the form (typing itself is the sign-in test's).
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         // The formula engine's memory is paid only once a lesson, which may show formulas, is open.
         QVERIFY(!TexService::instance()->isStarted());
     }
@@ -273,7 +224,7 @@ private slots:
         saveScreenshot(grab(window()), "lesson_video_retried");
         QVERIFY(m_service->clearFailure("hd"));
         const int before = picturesSoFar();
-        twoFingerSwipe(videoRect().center(), -400, 8);
+        twoFingerSwipe(window(), m_touch, videoRect().center(), -400, 8);
         QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 1, 5000);
         QVERIFY(waitForPicture(before, 1));
         backHome();
@@ -379,7 +330,7 @@ private slots:
         // Two fingers to the left: one step to the next segment, its name in a toast.
         QTest::qWait(700);
         const int before = picturesSoFar();
-        twoFingerSwipe(QPoint(frame.center().x() + 200, frame.center().y() - 100), -400, 12);
+        twoFingerSwipe(window(), m_touch, QPoint(frame.center().x() + 200, frame.center().y() - 100), -400, 12);
         QTRY_COMPARE(c->seekIndex(), 1);
         QTest::qWait(300);
         QCOMPARE(c->seekIndex(), 1);

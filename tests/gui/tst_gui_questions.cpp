@@ -35,39 +35,13 @@ class TstGuiQuestions : public QObject
     QQuickWindow *window() const { return m_app->window(); }
     VideoPageController *lesson() const { return InstanceRegistry::instance()->find<VideoPageController>(); }
 
-    QQuickItem *item(const QString &name) const
-    {
-        for (QQuickItem *candidate : visualItems(window()->contentItem(), name))
-            if (candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
-    void tapLetter(const QString &letter)
-    {
-        QQuickItem *tab = item(QStringLiteral("letterTab_") + letter);
-        QVERIFY2(tab, qPrintable(letter));
-        clickCentre(window(), tab);
-    }
+    QQuickItem *item(const QString &name) const { return shownItem(window(), name); }
     void resizeTo(int w, int h)
     {
         window()->setGeometry(0, 0, w, h);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(w));
         QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
         QTest::qWait(500);
-    }
-    // How many pixels of a region are close to `colour`.
-    static int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 40)
-    {
-        int count = 0;
-        const QRect r = region.intersected(image.rect());
-        for (int y = r.top(); y <= r.bottom(); y += 2)
-            for (int x = r.left(); x <= r.right(); x += 2) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                        + std::abs(c.blue() - colour.blue()) < tolerance)
-                    ++count;
-            }
-        return count;
     }
     // The mean difference of two pictures over a region, per channel.
     static double difference(const QImage &a, const QImage &b, const QRect &region)
@@ -156,7 +130,7 @@ private slots:
 
         // Student 1: a wrong letter, the mark spins in; then the right one.
         const QImage before = grab(window());
-        tapLetter("A");
+        QVERIFY(tapLetter(window(), "A"));
         QTRY_VERIFY(c->questionActivity()->showResultMark());
         QQuickItem *markItem = nullptr;
         QTRY_VERIFY((markItem = visualItems(window()->contentItem(), "resultMark").value(
@@ -170,7 +144,7 @@ private slots:
             qPrintable(QString::number(changed)), 3000);
         saveScreenshot(marked, "questions_mark_wrong_1920");
         QCOMPARE(c->questionActivity()->statusOf(0), 2);
-        tapLetter("B");
+        QVERIFY(tapLetter(window(), "B"));
         QTRY_COMPARE(c->memberIndex(), 1);
 
         // Student 2: the 2-second limit runs out, the mark stays; then the right letter.
@@ -178,15 +152,15 @@ private slots:
         QCOMPARE(c->countdown(), 15);
         QTest::qWait(1500);
         QVERIFY(c->questionActivity()->showResultMark());
-        tapLetter("A");
+        QVERIFY(tapLetter(window(), "A"));
         QTRY_COMPARE(c->memberIndex(), 2);
 
         // Students 3 and 4 right at the first try: the ranking half a second after the last.
         QTest::qWait(1200);
-        tapLetter("A");
+        QVERIFY(tapLetter(window(), "A"));
         QTRY_COMPARE(c->memberIndex(), 3);
         QTest::qWait(700);
-        tapLetter("B");
+        QVERIFY(tapLetter(window(), "B"));
         QTRY_VERIFY_WITH_TIMEOUT(item("answerRanking"), 3000);
         QCOMPARE(int(c->awswerListJson().size()), 2);
         QTest::qWait(2300); // the podium's places have risen

@@ -48,12 +48,6 @@ class TstGuiSignIn : public QObject
         QVERIFY2(it, name);
         clickCentre(window(), it);
     }
-    // QTest::keyClicks takes widgets only; a window gets its keys one by one.
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-    }
     void resizeTo(int w, int h)
     {
         window()->showNormal();
@@ -68,7 +62,7 @@ class TstGuiSignIn : public QObject
         QQuickItem *clock = item("loginClock");
         QVERIFY(clock);
         const QRect area = sceneRect(clock);
-        const int white = pixelsNear(shot, area, QColor(255, 255, 255), 10);
+        const int white = pixelsWithin(shot, area, QColor(255, 255, 255), 10);
         QVERIFY2(white * 20 > area.width() * area.height(), qPrintable(QString::number(white)));
     }
     void verifyCardsDrawn(const QImage &shot)
@@ -114,9 +108,9 @@ private slots:
         QVERIFY(!MpvLibrary::isLoaded());
 
         click("phoneField");
-        typeText(m_service->demoMobile() + "99");  // the field stops at 11 characters
+        typeText(window(), m_service->demoMobile() + "99");  // the field stops at 11 characters
         QTest::keyClick(window(), Qt::Key_Return); // Enter moves on to the password
-        typeText(m_service->demoPassword());
+        typeText(window(), m_service->demoPassword());
         auto *form = InstanceRegistry::instance()->find<LoginController>();
         QVERIFY(form);
         QCOMPARE(form->phoneController()->text(), m_service->demoMobile());

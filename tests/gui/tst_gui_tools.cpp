@@ -23,13 +23,6 @@
 
 using namespace GuiSupport;
 
-namespace {
-bool isPenRed(const QColor &c)
-{
-    return c.red() > 220 && c.green() < 110 && c.blue() < 110;
-}
-} // namespace
-
 class TstGuiTools : public QObject
 {
     Q_OBJECT
@@ -45,13 +38,7 @@ class TstGuiTools : public QObject
         QQuickItem *page = visibleItem(window(), "videoToolPage");
         return page ? page->property("tools").value<ToolOverlay *>() : nullptr;
     }
-    QQuickItem *named(const QString &name) const
-    {
-        for (QQuickItem *it : visualItems(window()->contentItem(), name))
-            if (it->isVisible())
-                return it;
-        return nullptr;
-    }
+    QQuickItem *named(const QString &name) const { return shownItem(window(), name); }
     QRectF sceneBounds(QQuickItem *it) const { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); }
     bool onScreen(QQuickItem *it) const
     {
@@ -66,14 +53,9 @@ class TstGuiTools : public QObject
     }
     void mouseLongPress(QPoint at)
     {
-        // Apart from the last click, so that the press is no double click.
-        QTest::qWait(700);
-        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, at);
-        if (!QTest::qWaitFor([this] { return lesson()->toolVisible(); }, 3000))
+        if (!mouseHoldUntil(window(), at, [this] { return lesson()->toolVisible(); }, 3000))
             saveScreenshot(grab(window()), "tools_debug");
         QVERIFY(lesson()->toolVisible());
-        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(100);
     }
     void click(QPoint at)
     {
@@ -86,16 +68,6 @@ class TstGuiTools : public QObject
         QVERIFY2(it, qPrintable(name));
         click(centreOf(it));
     }
-    void mouseStroke(QPoint from, QPoint to, int steps = 24)
-    {
-        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(window(), from + (to - from) * i / steps);
-            QTest::qWait(8);
-        }
-        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, to);
-        QTest::qWait(100);
-    }
     void fingerStroke(QPoint from, QPoint to, int steps = 24)
     {
         QTest::touchEvent(window(), m_touch).press(0, from);
@@ -105,13 +77,6 @@ class TstGuiTools : public QObject
         }
         QTest::touchEvent(window(), m_touch).release(0, to);
         QTest::qWait(100);
-    }
-    int redProbes(const QImage &shot, QPoint from, QPoint to) const
-    {
-        int red = 0;
-        for (int i = 2; i <= 18; ++i)
-            red += isPenRed(shot.pixelColor(from + (to - from) * i / 20));
-        return red;
     }
     void resizeTo(int w, int h)
     {
@@ -140,14 +105,9 @@ private slots:
         m_touch = QTest::createTouchDevice();
         m_service = std::make_unique<DemoService>();
         QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-        m_service->pointProgramHere();
-        m_app = new QuorinApp;
-        QVERIFY(m_app->start());
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->showNormal();
-        window()->setGeometry(0, 0, 1920, 1080);
-        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1920));
-        QVERIFY(signInAsDemoTeacher(window(), *m_service));
+        QString why;
+        m_app = startSignedIn(*m_service, &why);
+        QVERIFY2(m_app, qPrintable(why));
         QVERIFY(openLessonNamed(window(), QStringLiteral("分数的初步认识")));
         QTRY_COMPARE_WITH_TIMEOUT(lesson()->loadState(), int(VideoPageController::Loaded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(tools(), 5000);
@@ -187,14 +147,14 @@ private slots:
         const QPoint a1(500, 300), a2(1300, 360);
         const QPoint b1(500, 700), b2(1300, 640);
         const QImage before = grab(window());
-        QVERIFY(redProbes(before, a1, a2) < 3);
-        mouseStroke(a1, a2);
+        QVERIFY(penRedAlong(before, a1, a2) < 3);
+        mouseStroke(window(), a1, a2);
         fingerStroke(b1, b2);
         QCOMPARE(tools()->drawing()->strokeCount(), 2);
         QImage shot = grab(window());
         saveScreenshot(shot, "tools_board_ink_1920");
-        QVERIFY2(redProbes(shot, a1, a2) >= 15, "mouse stroke not on screen");
-        QVERIFY2(redProbes(shot, b1, b2) >= 15, "finger stroke not on screen");
+        QVERIFY2(penRedAlong(shot, a1, a2) >= 15, "mouse stroke not on screen");
+        QVERIFY2(penRedAlong(shot, b1, b2) >= 15, "finger stroke not on screen");
         QVERIFY(named("boardCursor"));
 
         // The eraser, chosen from a ring opened by a long press on the board, takes the ink under its path.
@@ -204,7 +164,7 @@ private slots:
         clickItem("ringFunction7");
         QCOMPARE(c->drawMode(), 1);
         const QPoint cross = (a1 + a2) / 2;
-        mouseStroke(cross + QPoint(0, -80), cross + QPoint(0, 80), 12);
+        mouseStroke(window(), cross + QPoint(0, -80), cross + QPoint(0, 80), 12);
         shot = grab(window());
         saveScreenshot(shot, "tools_board_erased_1920");
         QVERIFY(!isPenRed(shot.pixelColor(cross)));
@@ -219,7 +179,7 @@ private slots:
         QCOMPARE(c->drawMode(), 2);
         QTest::qWait(100);
         shot = grab(window());
-        QVERIFY(redProbes(shot, b1, b2) < 3);
+        QVERIFY(penRedAlong(shot, b1, b2) < 3);
         QVERIFY(!named("boardCursor")); // brush off: no cursor
     }
 
@@ -228,14 +188,7 @@ private slots:
         VideoPageController *c = lesson();
         QVERIFY(tools()->isBoardOpen());
         const int index = c->seekIndex();
-        const QPoint from(1200, 400), second(1200, 560);
-        QTest::touchEvent(window(), m_touch).press(0, from).press(1, second);
-        for (int i = 1; i <= 8; ++i) {
-            QTest::qWait(16);
-            const QPoint d(-40 * i, 0);
-            QTest::touchEvent(window(), m_touch).move(0, from + d).move(1, second + d);
-        }
-        QTest::touchEvent(window(), m_touch).release(0, from + QPoint(-320, 0)).release(1, second + QPoint(-320, 0));
+        twoFingerSwipe(window(), m_touch, QPoint(1200, 400), -320, 8);
         QTRY_COMPARE(c->seekIndex(), index + 1);
         QVERIFY(!tools()->isBoardOpen());
         QVERIFY(!named("drawingBoard"));
@@ -302,7 +255,7 @@ private slots:
         // Off the paused video's play button in the middle.
         const QPoint middle(size.width() / 3, size.height() / 3);
         openRedBoard(middle);
-        mouseStroke(QPoint(200, 200), QPoint(size.width() - 200, size.height() - 200));
+        mouseStroke(window(), QPoint(200, 200), QPoint(size.width() - 200, size.height() - 200));
         mouseLongPress(middle);
         clickItem("ringFunction1"); // 取消画笔
         mouseLongPress(middle);

@@ -157,25 +157,13 @@ void twoFingerSwipe(QQuickWindow *window, QPointingDevice *touch, QPoint from, i
 
 QuorinApp *startSignedIn(DemoService &service, QString *why)
 {
-    auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
+    QuorinApp *app = startProgram(service, why);
+    if (app && !signInAsDemoTeacher(app->window(), service)) {
         if (why)
-            *why = QString::fromLatin1(reason);
+            *why = QStringLiteral("sign-in did not reach the home screen");
         delete app;
         return nullptr;
-    };
-    service.pointProgramHere();
-    auto *app = new QuorinApp;
-    if (!app->start())
-        return fail("the program did not start", app);
-    QQuickWindow *window = app->window();
-    if (!QTest::qWaitForWindowExposed(window))
-        return fail("the window was not shown", app);
-    window->showNormal();
-    window->setGeometry(0, 0, 1920, 1080);
-    if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920; }))
-        return fail("the window did not take 1920 x 1080", app);
-    if (!signInAsDemoTeacher(window, service))
-        return fail("sign-in did not reach the home screen", app);
+    }
     return app;
 }
 
@@ -265,7 +253,7 @@ bool openLessonNamed(QQuickWindow *window, const QString &title)
                            10000);
 }
 
-int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
+int pixelsWithin(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
 {
     const QRect r = region.intersected(image.rect());
     int count = 0;
@@ -330,8 +318,8 @@ bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why)
         return false;
     }
     const QRect area = sceneRect(logo);
-    const int pink = pixelsNear(shot, area, QColor(250, 100, 122), 20);
-    const int white = pixelsNear(shot, area, QColor(250, 250, 250), 12);
+    const int pink = pixelsWithin(shot, area, QColor(250, 100, 122), 20);
+    const int white = pixelsWithin(shot, area, QColor(250, 250, 250), 12);
     const int size = area.width() * area.height();
     if (why)
         *why = QStringLiteral("logo %1x%2: %3 pink, %4 white").arg(area.width()).arg(area.height()).arg(pink).arg(white);
@@ -355,7 +343,7 @@ bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why)
         if (!card->isVisible() || !card->parentItem()->isVisible() || !viewport.contains(face))
             continue;
         const QColor colour = card->property("color").value<QColor>();
-        const int matching = pixelsNear(shot, face, colour, 4);
+        const int matching = pixelsWithin(shot, face, colour, 4);
         if ((colour != QColor(0xff, 0xff, 0xff) && colour != QColor(0xff, 0xf8, 0xfa))
             || matching * 2 < face.width() * face.height()) {
             if (why)
@@ -382,6 +370,151 @@ bool waitForFrames(QQuickWindow *window, int frames, int timeoutMs)
     }, timeoutMs);
     QObject::disconnect(counting);
     return done;
+}
+
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QQuickItem *shownItem(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *candidate : visualItems(window->contentItem(), name))
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < tolerance)
+                ++count;
+        }
+    return count;
+}
+
+bool isPenRed(const QColor &c)
+{
+    return c.red() > 220 && c.green() < 110 && c.blue() < 110;
+}
+
+int penRedAlong(const QImage &image, QPoint from, QPoint to)
+{
+    int red = 0;
+    for (int i = 2; i <= 18; ++i)
+        red += isPenRed(image.pixelColor(from + (to - from) * i / 20));
+    return red;
+}
+
+void mouseStroke(QQuickWindow *window, QPoint from, QPoint to, int steps)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / steps);
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::qWait(100);
+}
+
+bool mouseHoldUntil(QQuickWindow *window, QPoint at, const std::function<bool()> &shown, int timeoutMs)
+{
+    // Apart from the last click, so that the press is no double click.
+    QTest::qWait(700);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    const bool ok = QTest::qWaitFor(shown, timeoutMs);
+    if (!ok)
+        qWarning("nothing opened under a mouse held at (%d, %d)", at.x(), at.y());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(100);
+    return ok;
+}
+
+bool tapLetter(QQuickWindow *window, const QString &letter)
+{
+    QQuickItem *tab = shownItem(window, QStringLiteral("letterTab_") + letter);
+    if (!tab)
+        return false;
+    clickCentre(window, tab);
+    return true;
+}
+
+void fingerTap(QQuickWindow *window, QPointingDevice *touch, QPoint at)
+{
+    QTest::touchEvent(window, touch).press(0, at);
+    QTest::touchEvent(window, touch).release(0, at);
+}
+
+QRect videoRect(QQuickWindow *window)
+{
+    const QSize size = window->size();
+    const int w = qMin(size.width(), size.height() * 16 / 9);
+    const int h = w * 9 / 16;
+    return QRect((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+}
+
+QString colourBarsMismatch(const QImage &image, const QRect &frame, double dim)
+{
+    static const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0),   QColor(255, 255, 0),
+                                       QColor(0, 0, 255), QColor(255, 0, 255), QColor(0, 255, 255)};
+    QString found;
+    bool all = true;
+    for (int i = 0; i < bars.size(); ++i) {
+        const int x = frame.x() + int(frame.width() * (i + 0.5) / 6.0 - frame.width() * 0.03);
+        const QRect probe(x, frame.y() + int(frame.height() * 0.14), int(frame.width() * 0.06),
+                          int(frame.height() * 0.08));
+        const QColor seen = dominantColour(image, probe), want = bars.at(i);
+        const bool close = qAbs(seen.red() - want.red() * dim) < 50 && qAbs(seen.green() - want.green() * dim) < 50
+                           && qAbs(seen.blue() - want.blue() * dim) < 50;
+        all = all && close;
+        found += seen.name() + (close ? " " : "! ");
+    }
+    return all ? QString() : found;
+}
+
+int picturesSoFar(QQuickWindow *window)
+{
+    const auto found = window->findChildren<QQuickItem *>(QStringLiteral("lessonVideoOutput"));
+    return found.isEmpty() ? 0 : found.first()->property("framesRendered").toInt();
+}
+
+bool waitForPicture(QQuickWindow *window, int since, int more)
+{
+    QQuickItem *output = nullptr;
+    if (!QTest::qWaitFor([&] { return (output = visibleItem(window, QStringLiteral("lessonVideoOutput"))) != nullptr; },
+                         10000))
+        return false;
+    return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
+}
+
+QuorinApp *startProgram(DemoService &service, QString *why)
+{
+    auto fail = [&](const char *reason, QuorinApp *app) -> QuorinApp * {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        delete app;
+        return nullptr;
+    };
+    service.pointProgramHere();
+    auto *app = new QuorinApp;
+    if (!app->start())
+        return fail("the program did not start", app);
+    QQuickWindow *window = app->window();
+    if (!QTest::qWaitForWindowExposed(window))
+        return fail("the window was not shown", app);
+    window->showNormal();
+    window->setGeometry(0, 0, 1920, 1080);
+    if (!QTest::qWaitFor([] { return DesignScale::instance()->windowWidth() == 1920
+                                     && DesignScale::instance()->windowHeight() == 1080; }))
+        return fail("the window did not take 1920 x 1080", app);
+    return app;
 }
 
 } // namespace GuiSupport

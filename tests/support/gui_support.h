@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class DemoService;
 class QPointingDevice;
 class QQuickItem;
@@ -51,9 +53,9 @@ bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service);
 // On the home screen: scrolls the schedule to the class whose title ends with `title`, clicks its card and waits for
 // the lesson's controller. False, with a warning, when any step fails.
 bool openLessonNamed(QQuickWindow *window, const QString &title);
-// How many pixels of a region lie within `tolerance` of `colour` in every channel: a probe for a flat colour that
-// only the right picture has there.
-int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 16);
+// How many pixels of a region (every one) lie within `tolerance` of `colour` in each channel: a probe for a flat
+// colour that only the right picture has there.
+int pixelsWithin(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 16);
 // Waits until the page stack's transition has ended (the page on top fully shown). False after `timeoutMs`.
 bool waitForPagesSettled(QQuickWindow *window, int timeoutMs = 10000);
 // Waits until the confirmation dialog on show has finished its opening spring. False after `timeoutMs`.
@@ -70,4 +72,39 @@ bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nul
 bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
 // Waits until the window has swapped `frames` more frames (asking for them), so a change is on screen.
 bool waitForFrames(QQuickWindow *window, int frames = 1, int timeoutMs = 5000);
+// Types text into the item that has the keyboard focus, one key at a time (QTest::keyClicks takes widgets only).
+void typeText(QQuickWindow *window, const QString &text);
+// The visible item of that object name anywhere in the window's visual tree (list delegates included), or null.
+QQuickItem *shownItem(QQuickWindow *window, const QString &name);
+// How many pixels of a region (every second row and column) are near `colour`: the channels' differences add up to
+// less than `tolerance`.
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance = 40);
+// The drawing board's red pen. Of the demo clips' colour bars only the red one (leftmost) also passes.
+bool isPenRed(const QColor &c);
+// Of 17 points spread along the line from `from` to `to` (its ends left out), how many are pen red.
+int penRedAlong(const QImage &image, QPoint from, QPoint to);
+// The left button pressed at `from`, moved to `to` in `steps` moves and released there.
+void mouseStroke(QQuickWindow *window, QPoint from, QPoint to, int steps = 24);
+// The left button held at `at` until `shown` holds (a long press that opens something), then released. It is pressed
+// only after a pause, so that it makes no double click with an earlier click. False, with a warning, when `shown`
+// does not hold in time; the button is released either way.
+bool mouseHoldUntil(QQuickWindow *window, QPoint at, const std::function<bool()> &shown, int timeoutMs = 4000);
+// On the question screen: clicks the letter tab of an option ("A", "B", ...). False when there is no such tab.
+bool tapLetter(QQuickWindow *window, const QString &letter);
+// One finger down and up at once at `at`: a tap.
+void fingerTap(QQuickWindow *window, QPointingDevice *touch, QPoint at);
+// The lesson's video frame: 16:9, centred in the window.
+QRect videoRect(QQuickWindow *window);
+// The demo clips' test pattern: six colour bars, left to right, full height. Sampled in a band near the top of the
+// picture in `frame` (below the title icon, above the title box), each bar's most frequent colour, scaled by `dim`
+// for a veil over the picture. Empty when every bar is there, else what was found.
+QString colourBarsMismatch(const QImage &image, const QRect &frame, double dim = 1.0);
+// How many pictures the lesson's video output has drawn so far (0 without one).
+int picturesSoFar(QQuickWindow *window);
+// Waits until the lesson's video output, shown by the current video surface, has drawn `more` pictures after `since`
+// (its count before).
+bool waitForPicture(QQuickWindow *window, int since = 0, int more = 1);
+// Starts the program against `service` in a 1920 × 1080 window, on the sign-in screen. Null (with the reason in
+// `why`) when a step failed; the caller deletes the app.
+QuorinApp *startProgram(DemoService &service, QString *why);
 } // namespace GuiSupport

@@ -1,7 +1,7 @@
 // The lesson screen's own gestures in virtual time, acting on a real lesson controller with a fake player: where the
 // catalog panel is placed, the long press that opens the ring and then the catalog, page taps in each kind of view,
 // contacts that are neither tap nor long press, and a screen that closes in the middle of a gesture.
-#include "fake_player.h"
+#include "lesson_fixture.h"
 #include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/video_controller.h"
 #include "utils/scheduler.h"
@@ -23,16 +23,12 @@ Json lessonRecord()
 }
 } // namespace
 
-class TstLessonPageGestures : public QObject
+class TstLessonPageGestures : public QObject, private LessonFixture
 {
     Q_OBJECT
 
-    ScopedManualScheduler *m_time = nullptr;
-    VideoPageController *m_controller = nullptr;
-    QPointer<FakePlayer> m_player;
     LessonPageGestures *m_gestures = nullptr;
 
-    void advance(qint64 ms) { m_time->scheduler.advance(ms); }
 
     // A quick touch at (x, y): down, 80 ms, up at the same place.
     void touch(qreal x = 500, qreal y = 500, int id = 1)
@@ -45,27 +41,16 @@ class TstLessonPageGestures : public QObject
 private slots:
     void init()
     {
-        m_time = new ScopedManualScheduler;
-        m_controller = new VideoPageController([this](QObject *parent) {
-            auto *p = new FakePlayer(parent);
-            m_player = p;
-            return p;
-        });
-        QVERIFY(m_controller->applyLessonReply(lessonRecord()));
-        m_player->clearCalls();
+        QVERIFY(startLesson(lessonRecord()));
         m_gestures = new LessonPageGestures;
         m_gestures->setController(m_controller);
-        m_gestures->setScreenWidth(1920);
-        m_gestures->setScreenHeight(1080);
-        m_gestures->setPanelWidth(400);
+        placeOnDesignSurface(m_gestures);
     }
     void cleanup()
     {
         delete m_gestures;
         m_gestures = nullptr;
-        delete m_controller;
-        m_controller = nullptr;
-        delete m_time;
+        endLesson();
     }
 
     void catalogPosition_data()

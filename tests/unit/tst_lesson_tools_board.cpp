@@ -3,7 +3,7 @@
 // against a real lesson controller with a fake player (taps, long press into the catalog, the two-finger swipe that
 // closes the board).
 #include "components/toast.h"
-#include "fake_player.h"
+#include "lesson_fixture.h"
 #include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/two_finger_swipe.h"
 #include "pages/video/tools/drawing_controller.h"
@@ -37,16 +37,12 @@ int alphaAt(const QImage &image, int x, int y)
 }
 } // namespace
 
-class TstLessonToolsBoard : public QObject
+class TstLessonToolsBoard : public QObject, private LessonFixture
 {
     Q_OBJECT
 
-    ScopedManualScheduler *m_time = nullptr;
-    VideoPageController *m_controller = nullptr;
-    QPointer<FakePlayer> m_player;
     ToolOverlay *m_tools = nullptr;
 
-    void advance(qint64 ms) { m_time->scheduler.advance(ms); }
     QString lastToast() const
     {
         const auto &entries = ToastModel::instance()->entries();
@@ -78,28 +74,17 @@ class TstLessonToolsBoard : public QObject
 private slots:
     void init()
     {
-        m_time = new ScopedManualScheduler;
-        m_controller = new VideoPageController([this](QObject *parent) {
-            auto *p = new FakePlayer(parent);
-            m_player = p;
-            return p;
-        });
-        QVERIFY(m_controller->applyLessonReply(lessonRecord()));
-        m_player->clearCalls();
+        QVERIFY(startLesson(lessonRecord()));
         m_tools = new ToolOverlay;
         m_tools->setLogSink([](const QString &) {});
         m_tools->setController(m_controller);
-        m_tools->setScreenWidth(1920);
-        m_tools->setScreenHeight(1080);
-        m_tools->setPanelWidth(400);
+        placeOnDesignSurface(m_tools);
     }
     void cleanup()
     {
         delete m_tools;
         m_tools = nullptr;
-        delete m_controller;
-        m_controller = nullptr;
-        delete m_time;
+        endLesson();
     }
 
     // ---- the stroke log ----

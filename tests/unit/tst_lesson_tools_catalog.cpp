@@ -2,7 +2,7 @@
 // markers, slide-mode greys, durations, bad input), how far it scrolls to the selected row, taps on rows and its
 // three buttons.
 #include "components/toast.h"
-#include "fake_player.h"
+#include "lesson_fixture.h"
 #include "pages/video/tools/course_catalog.h"
 #include "pages/video/video_controller.h"
 #include "utils/scheduler.h"
@@ -34,13 +34,10 @@ Json lessonRecord()
 }
 } // namespace
 
-class TstLessonToolsCatalog : public QObject
+class TstLessonToolsCatalog : public QObject, private LessonFixture
 {
     Q_OBJECT
 
-    ScopedManualScheduler *m_time = nullptr;
-    VideoPageController *m_controller = nullptr;
-    QPointer<FakePlayer> m_player;
     CourseCatalog *m_catalog = nullptr;
 
     QString lastToast() const
@@ -55,13 +52,7 @@ class TstLessonToolsCatalog : public QObject
 private slots:
     void init()
     {
-        m_time = new ScopedManualScheduler;
-        m_controller = new VideoPageController([this](QObject *parent) {
-            auto *p = new FakePlayer(parent);
-            m_player = p;
-            return p;
-        });
-        QVERIFY(m_controller->applyLessonReply(lessonRecord()));
+        QVERIFY(startLesson(lessonRecord()));
         m_catalog = new CourseCatalog;
         m_catalog->setController(m_controller);
     }
@@ -69,9 +60,7 @@ private slots:
     {
         delete m_catalog;
         m_catalog = nullptr;
-        delete m_controller;
-        m_controller = nullptr;
-        delete m_time;
+        endLesson();
     }
 
     void rowsAndConnectors()

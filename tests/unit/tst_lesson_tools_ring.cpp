@@ -2,7 +2,7 @@
 // and ties, what each function, colour and more function does to the lesson and the board, the 200 ms highlight,
 // and where the catalog panel opens.
 #include "components/toast.h"
-#include "fake_player.h"
+#include "lesson_fixture.h"
 #include "pages/video/tools/catalog_placement.h"
 #include "pages/video/tools/drawing_controller.h"
 #include "pages/video/tools/ring_hit_test.h"
@@ -40,17 +40,13 @@ QPointF at(qreal radius, qreal degrees)
 }
 } // namespace
 
-class TstLessonToolsRing : public QObject
+class TstLessonToolsRing : public QObject, private LessonFixture
 {
     Q_OBJECT
 
-    ScopedManualScheduler *m_time = nullptr;
-    VideoPageController *m_controller = nullptr;
-    QPointer<FakePlayer> m_player;
     ToolOverlay *m_tools = nullptr;
     QStringList m_strokeLog;
 
-    void advance(qint64 ms) { m_time->scheduler.advance(ms); }
     QString lastToast() const
     {
         const auto &entries = ToastModel::instance()->entries();
@@ -75,29 +71,18 @@ class TstLessonToolsRing : public QObject
 private slots:
     void init()
     {
-        m_time = new ScopedManualScheduler;
-        m_controller = new VideoPageController([this](QObject *parent) {
-            auto *p = new FakePlayer(parent);
-            m_player = p;
-            return p;
-        });
-        QVERIFY(m_controller->applyLessonReply(lessonRecord()));
-        m_player->clearCalls();
+        QVERIFY(startLesson(lessonRecord()));
         m_tools = new ToolOverlay;
         m_strokeLog.clear();
         m_tools->setLogSink([this](const QString &line) { m_strokeLog << line; });
         m_tools->setController(m_controller);
-        m_tools->setScreenWidth(1920);
-        m_tools->setScreenHeight(1080);
-        m_tools->setPanelWidth(400);
+        placeOnDesignSurface(m_tools);
     }
     void cleanup()
     {
         delete m_tools;
         m_tools = nullptr;
-        delete m_controller;
-        m_controller = nullptr;
-        delete m_time;
+        endLesson();
     }
 
     // ---- the hit test ----

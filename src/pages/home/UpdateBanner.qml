@@ -62,6 +62,7 @@ Rectangle {
             }
             GradientButton {
                 id: button
+                objectName: "updateBannerButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: S.w(100)
