@@ -473,19 +473,36 @@ int Soak::report()
                 return mb;
         return m_rss.last().second;
     };
-    // Least squares over the samples after the warm-up.
+    // Least squares over the samples from `from` minutes on.
+    auto slopeFrom = [&](double from) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto &[t, mb] : m_rss)
+            if (t >= from)
+                ++n, sx += t, sy += mb, sxx += t * t, sxy += t * mb;
+        return n > 2 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
+    };
     const double warmUp = qMin(5.0, m_minutes / 6);
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, lo = 1e9, hi = 0;
+    double lo = 1e9, hi = 0;
     for (const auto &[t, mb] : m_rss)
-        if (t >= warmUp) {
-            ++n, sx += t, sy += mb, sxx += t * t, sxy += t * mb;
+        if (t >= warmUp)
             lo = qMin(lo, mb), hi = qMax(hi, mb);
-        }
-    const double slope = n > 2 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;
+    const double slope = slopeFrom(warmUp);
     say("at %.1f min %.1f MB, at the end %.1f MB; after the warm-up min %.1f max %.1f MB, slope %+.2f MB/min "
         "(%+.1f MB over the %.1f minutes after the warm-up)\n",
         warmUp, at(warmUp), m_rss.last().second, lo, hi, slope, slope * (minutesSoFar() - warmUp),
         minutesSoFar() - warmUp);
+    // Caches and the allocator's arenas may take longer than the warm-up to fill: the second half tells a leak
+    // (still climbing) from a warm-up (flat).
+    const double half = minutesSoFar() / 2;
+    say("slope over the second half (from %.1f min): %+.2f MB/min; medians of each fifth:", half, slopeFrom(half));
+    for (int fifth = 0; fifth < 5; ++fifth) {
+        QList<double> part;
+        for (const auto &[t, mb] : m_rss)
+            if (t >= minutesSoFar() * fifth / 5 && t < minutesSoFar() * (fifth + 1) / 5)
+                part << mb;
+        say(" %.1f", median(part));
+    }
+    say(" MB\n");
 
     say("\nsteps (succeeded / did not):\n");
     for (auto it = m_steps.cbegin(); it != m_steps.cend(); ++it)
