@@ -6,6 +6,7 @@
 // would; BENCH_NO_LOG=1 switches it off, and the output says which was measured.
 //
 //   bench/bench_agent [rounds]     (figures go to standard error)
+#include "bench_line.h"
 #include "utils/agent.h"
 #include "utils/logger.h"
 
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
                      qPrintable(logFile.fileName()), (logFile.size() - logBefore) / 1024.0);
     else
         std::fprintf(stderr, "logging: OFF (BENCH_NO_LOG is set): the client's cost above leaves its log out\n");
+    benchLine("agent_async_call", "us", a, &b);
     service.terminate();
     service.waitForFinished(3000);
     return 0;

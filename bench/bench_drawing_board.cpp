@@ -11,6 +11,7 @@
 // latency from a move being delivered to the window to the end of the swap of the first frame whose scene was
 // synchronised after it (the ink is on screen). Run under a display:
 //   xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_drawing_board [frames] [runs]
+#include "bench_line.h"
 #include "frame_stats.h"
 #include "pages/video/tools/drawing_controller.h"
 #include "pages/video/tools/stroke_canvas.h"
@@ -169,5 +170,7 @@ int main(int argc, char **argv)
                      percentile(cpu[side], 50), percentile(lat[side], 50), percentile(latMax[side], 50));
     std::fprintf(stderr, "ratio 5,000 / empty: frame p50 %.2f, CPU per frame %.2f\n",
                  percentile(p50[1], 50) / percentile(p50[0], 50), percentile(cpu[1], 50) / percentile(cpu[0], 50));
+    benchLine("board_frame_p50", "ms", p50[1], &p50[0]);
+    benchLine("board_cpu_per_frame", "ms", cpu[1], &cpu[0]);
     return 0;
 }

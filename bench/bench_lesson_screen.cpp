@@ -17,6 +17,7 @@
 //
 // Run from the build folder under a display:
 //   xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_lesson_screen [runs] [cpu-seconds] > /dev/null
+#include "bench_line.h"
 #include "app/instance_registry.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
@@ -575,6 +576,19 @@ int main(int argc, char *argv[])
     std::fprintf(stderr,
                  "ours, window frames drawn between the entry's start and its picture: open %.0f, next segment %.0f\n",
                  median(openSwaps), median(stepSwaps));
+    benchLine("lesson_open", "ms", oursLoad, &mpvEntry);
+    benchLine("lesson_whole_open", "ms", oursWhole, &mpvWhole);
+    benchLine("segment_switch", "ms", oursStep, &mpvStepMs);
+    benchLine("playback_cpu", "%core", oursCpu, &mpvCpuShare, 100);
+    QList<double> oursPerPictureRuns, mpvPerPictureRuns, goalRss;
+    for (qsizetype i = 0; i < oursCpu.size(); ++i) {
+        oursPerPictureRuns << perPicture(oursCpu.at(i), pictureRate.value(i, -1));
+        mpvPerPictureRuns << perPicture(mpvCpuShare.value(i, -1), mpvPictureRate.value(i, -1));
+    }
+    benchLine("playback_cpu_per_picture", "ms", oursPerPictureRuns, &mpvPerPictureRuns);
+    for (double mpv : mpvRss)
+        goalRss << (mpv > 0 && bareWindowRss > 0 ? mpv + bareWindowRss : -1);
+    benchLine("playback_memory", "MB", oursRss, &goalRss);
     std::fprintf(stderr, "ours, next segment -> playback-restart (the event mpv's figure times): %.1f ms\n",
                  median(oursStepRestart));
     std::fprintf(stderr,

@@ -9,6 +9,7 @@
 // The time from the tap includes the wait for the feedback sound to start (the activity moves on only then); the
 // part after the activity moved on, the new question's drawing, is given apart.
 // Also counted: formulas typeset on the UI thread during the activity (must stay 0).
+#include "bench_line.h"
 #include "app/instance_registry.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
@@ -207,6 +208,8 @@ int main(int argc, char *argv[])
                  median(cold), percentile(cold, 0.95), static_cast<long long>(cold.size()), coldConversions,
                  median(coldDraw), percentile(coldDraw, 0.95), tex->conversionsOnMainThread() - mainBefore,
                  tex->conversions() - conversionsBefore);
+    benchLine("question_next_drawn", "ms", prepared);
+    benchLine("question_next_drawn_cold", "ms", cold);
     service.terminate();
     service.waitForFinished(3000);
     return 0;

@@ -79,7 +79,7 @@ void BM_LayoutPaintTypical(benchmark::State &state)
         doc.paint(&p);
     }
 }
-BENCHMARK(BM_LayoutPaintTypical)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayoutPaintTypical)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // The question as the activity screen shows it (caption at 1600 px, options at 700 px), with its formulas already
 // typeset and its picture decoded, as they are once the lesson has prepared them: layout and paint only.
@@ -126,7 +126,7 @@ void BM_LayoutPaintQuestion(benchmark::State &state)
     }
     state.SetLabel("2 + 4 formulas prepared, picture decoded");
 }
-BENCHMARK(BM_LayoutPaintQuestion)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayoutPaintQuestion)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_TexCold(benchmark::State &state)
 {
@@ -140,7 +140,7 @@ void BM_TexCold(benchmark::State &state)
         benchmark::DoNotOptimize(tex->formula(formula, false, 56, Qt::white));
     }
 }
-BENCHMARK(BM_TexCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TexCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_TexCached(benchmark::State &state)
 {
@@ -152,7 +152,7 @@ void BM_TexCached(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(tex->formula(formula, false, 56, Qt::white));
 }
-BENCHMARK(BM_TexCached)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TexCached)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // Typeset once, drawn at a size not seen before: only the SVG is re-read.
 void BM_TexTypesetNewSize(benchmark::State &state)
@@ -166,7 +166,7 @@ void BM_TexTypesetNewSize(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(tex->formula(formula, false, size += 0.01, Qt::white));
 }
-BENCHMARK(BM_TexTypesetNewSize)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TexTypesetNewSize)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_Prepare20(benchmark::State &state)
 {
@@ -187,7 +187,7 @@ void BM_Prepare20(benchmark::State &state)
                 pump();
     }
 }
-BENCHMARK(BM_Prepare20)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Prepare20)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 void BM_MathJaxLoad(benchmark::State &state)
 {
@@ -207,7 +207,7 @@ void BM_MathJaxLoad(benchmark::State &state)
             state.SkipWithError("the bundle did not typeset");
     }
 }
-BENCHMARK(BM_MathJaxLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MathJaxLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // during its downloads: a streamed download stays flat however large the file.
 //
 //   bench/bench_update_download [rounds] [MiB]      (defaults: 5 rounds of a 200 MiB installer)
+#include "bench_line.h"
 #include "app/instance_registry.h"
 #include "pages/home/home_controller.h"
 #include "update/app_updater.h"
@@ -176,6 +177,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "  resident memory: %.1f MiB before, peak %.1f MiB during downloads, "
                          "largest growth within one download %.1f MiB\n",
                  before, peakAll, *std::max_element(growth.begin(), growth.end()));
+    benchLine("installer_download", "s", ours, &theirs);
     service.terminate();
     service.waitForFinished(5000);
     InstanceRegistry::instance()->clear();

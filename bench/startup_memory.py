@@ -82,3 +82,9 @@ print(f"{'':22}{'bare window':>14}{'quorin sign-in':>16}{'ratio':>8}")
 for label, index, unit in (("first frame", 0, "ms"), ("resident", 1, "MB"), ("resident anonymous", 2, "MB")):
     b, q = median("bare", index), median("quorin", index)
     print(f"{label + ' (' + unit + ')':22}{b:14.0f}{q:16.0f}{q / b:8.2f}")
+
+# The machine-readable lines bench/run reads: every run's value, quorin's against the bare window's of the same pair.
+for name, index, unit in (("startup_first_frame", 0, "ms"), ("signin_memory", 1, "MB"), ("signin_memory_anon", 2, "MB")):
+    ours = ",".join(f"{r[index]:.6g}" for r in results["quorin"])
+    anchor = ",".join(f"{r[index]:.6g}" for r in results["bare"])
+    print(f"BENCH name={name} unit={unit} ours={ours} anchor={anchor}", file=sys.stderr)
