@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::start();
     const QString raw = QString::fromUtf8(fuzz::bytes(data, size).data(), qsizetype(size));
-    mustBeJson(_simpleConvertToValidJson(raw, false));
-    mustBeJson(_simpleConvertToValidJson(raw, true));
+    mustBeJson(UsageTicks::_simpleConvertToValidJson(raw, false));
+    mustBeJson(UsageTicks::_simpleConvertToValidJson(raw, true));
     if (const auto parsed = fuzz::json(fuzz::bytes(data, size))) {
         const QString text = routeArgumentsText(*parsed);
-        mustBeJson(_simpleConvertToValidJson(text, false));
-        mustBeJson(_simpleConvertToValidJson(text, true));
+        mustBeJson(UsageTicks::_simpleConvertToValidJson(text, false));
+        mustBeJson(UsageTicks::_simpleConvertToValidJson(text, true));
     }
     return 0;
 }
