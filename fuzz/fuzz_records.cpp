@@ -1,6 +1,6 @@
 // Feeds arbitrary JSON to every typed reading of a service answer: the lenient converter for each target type,
-// the update record, the question records (read and written back), the lesson record with its catalog and
-// students, and the schedule with every role of every row.
+// the update record and the question records (each read, written and read back), the profile as QML sees it,
+// the lesson record with its catalog and students, and the schedule with every role of every row.
 #include "fuzz_support.h"
 
 #include "entity/app_version_entity.h"
@@ -8,6 +8,7 @@
 #include "entity/question_list_entity.h"
 #include "pages/home/schedule_model.h"
 #include "pages/video/lesson_content.h"
+#include "utils/json_variant.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -30,9 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)jsonConvert.convert<QDateTime>(value);
     (void)jsonConvert.convert<JsonConvert::Map>(value);
     (void)JsonConvert::wholeNumber(value, -1000, 1000, JsonConvert::Fraction::Refuse);
-    (void)jsonConvert.convert<AppVersionEntity>(value);
+    // An update record written out and read again is the same record.
+    if (const auto version = jsonConvert.convert<AppVersionEntity>(value)) {
+        const JsonConvert::Json written = version->toJson();
+        const auto again = jsonConvert.convert<AppVersionEntity>(written);
+        if (!again || again->toJson() != written)
+            std::abort();
+    }
     if (value.is_object() && value.contains("info"))
         (void)jsonConvert.convert<AppVersionInfo>(value["info"]);
+
+    // The teacher's profile reaches QML as a variant map: it must come back as the same JSON (maps unordered).
+    if (nlohmann::json(variantToJson(jsonToVariant(value))) != nlohmann::json(value))
+        std::abort();
+    (void)ScheduleRules::maskPhone(ScheduleRules::text(value, "mobile"));
     // An activity's "data" is a list of questions; a question read back from its own JSON must read the same.
     for (const JsonConvert::Json &item : value.is_array() ? value : JsonConvert::Json::array({value})) {
         if (const auto question = jsonConvert.convert<QuestionListEntity>(item)) {

@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes as a service reply through the client's decoding (charset, JSON) and its envelope
-// rules, for every function the program calls, and logs what comes out as the client does.
+// rules, for every function the program calls, and logs what comes out as the client does. An accepted envelope
+// written out as JSON reads back the same.
 #include "fuzz_support.h"
 
 #include "utils/agent.h"
 
 #include <QByteArray>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const std::exception &) {
         return 0;
     }
+    // What the decoder accepted, written out as JSON, reads back as the same envelope.
+    const std::string written = envelope.dump();
+    if (Agent::parseBody(QByteArray::fromStdString(written), "application/json") != envelope)
+        std::abort();
     for (const char *func : {"login", "index", "lesson", "siteNameGet", "checkNewVersion", "logout", "tick",
                              "questionAnswer"}) {
         try {

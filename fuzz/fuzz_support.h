@@ -2,6 +2,7 @@
 #pragma once
 
 #include "utils/logger.h"
+#include "utils/stacktrace/call_stack.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -55,3 +56,13 @@ inline std::optional<nlohmann::ordered_json> json(std::string_view text)
 }
 
 } // namespace fuzz
+
+// Runs once before the first input. A failed conversion or an error entry captures the call stack, and the first
+// capture reads the program's debug information: seconds in an instrumented build, which would otherwise count
+// against the first input's time limit.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::start();
+    (void)CallStack::capture(1);
+    return 0;
+}

@@ -1,5 +1,5 @@
 // The usage ticks' "records" text is built from the text form of route arguments. Whatever the arguments (or
-// any text at all), the result must be JSON the service can read: "{}" when nothing converts.
+// any text at all), the result must be a JSON object the service can read: "{}" when nothing converts.
 #include "fuzz_support.h"
 
 #include "app/navigator.h"
@@ -11,7 +11,8 @@ namespace {
 
 void mustBeJson(const QString &records)
 {
-    if (!nlohmann::ordered_json::accept(records.toStdString()))
+    const auto parsed = nlohmann::ordered_json::parse(records.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
         std::abort();
 }
 

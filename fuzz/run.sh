@@ -8,7 +8,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_service_reply fuzz_records fuzz_tick_text fuzz_logger fuzz_config fuzz_solution_fragment)
+  targets=(fuzz_service_reply fuzz_records fuzz_tick_text fuzz_route_arguments fuzz_logger fuzz_config fuzz_solution_fragment)
 fi
 # Debian 12's default clang (14) lacks std::source_location, which the logger uses: clang 16 has it.
 bash scripts/setup.sh clang-16 libclang-rt-16-dev
