@@ -32,7 +32,8 @@ for t in "${targets[@]}"; do
       extra=(-max_len=16384) ;;
   esac
   echo "== $t: ${seconds}s"
-  if ! "build-fuzz/fuzz/$t" "$corpus" -artifact_prefix="$findings/" -timeout=10 -max_total_time="$seconds" \
+  # Lowest priority: the machine is shared with builds and tests.
+  if ! nice -n 19 "build-fuzz/fuzz/$t" "$corpus" -artifact_prefix="$findings/" -timeout=10 -max_total_time="$seconds" \
         -print_final_stats=1 "${extra[@]}" 2> "build-fuzz/$t.log"; then
     echo "!! $t found a failure: see build-fuzz/$t.log and $findings/"
     status=1
