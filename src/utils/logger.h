@@ -102,6 +102,8 @@ struct LogFrame
     bool operator==(const LogFrame&) const = default;
 };
 
+struct LogFlatMember;
+
 // A logged value after flattening: a text, or a map / list with its meta data and members.
 struct LogFlat
 {
@@ -111,7 +113,15 @@ struct LogFlat
     QString name;   // same word as type
     QString id;     // "#<n>" at the first sighting
     QString ref;    // "<name> #<n>" of the first sighting, at a later one (no members then)
-    std::vector<std::pair<QString, LogFlat>> members;
+    std::vector<LogFlatMember> members;
+};
+
+// A member of a flattened map or list: its key (a list's index as text) and its value. A struct of its own rather
+// than a std::pair: clang refuses a pair that holds the type it is a member of.
+struct LogFlatMember
+{
+    QString first;
+    LogFlat second;
 };
 
 struct LogEntry
