@@ -214,6 +214,8 @@ private slots:
         window()->showNormal();
         window()->setGeometry(QRect(QPoint(0, 0), size));
         QTRY_COMPARE(window()->size(), size);
+        // Alone on screen: an earlier toast would be the first one found.
+        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
         auto cover = coverPages(Qt::white);
         QVERIFY(cover);
         const QString message = "服务维护中：今晚二十二点至次日凌晨六点暂停登录与课程下载，给您带来不便敬请谅解，"
