@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace GuiSupport {
@@ -360,7 +361,8 @@ bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why)
 
 bool waitForFrames(QQuickWindow *window, int frames, int timeoutMs)
 {
-    int swapped = 0;
+    // Counted on whichever thread swaps (the render thread under the threaded loop).
+    std::atomic<int> swapped{0};
     const QMetaObject::Connection counting =
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::DirectConnection);
     const bool done = QTest::qWaitFor([&] {
