@@ -6,6 +6,7 @@
 #include "app/instance_registry.h"
 #include "app/loading_overlay.h"
 #include "app/navigator.h"
+#include "app/wall_picture_provider.h"
 #include "components/custom_dialog.h"
 #include "components/solution_html/solution_html_widget.h"
 #include "components/toast.h"
@@ -138,6 +139,7 @@ bool QuorinApp::loadRootView()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImageProvider(QString::fromLatin1(WallPictureProvider::kId), new WallPictureProvider);
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         showFatal(QStringLiteral("界面加载失败，请重新安装 Quorin双师。"));

@@ -67,7 +67,7 @@ QString HomeController::bgImageFor(int index) const
     static const QStringList images = {QStringLiteral("home_bg.png"),   QStringLiteral("home_bg_1.png"),
                                        QStringLiteral("home_bg_2.png"), QStringLiteral("home_bg_3.png"),
                                        QStringLiteral("home_bg_4.png"), QStringLiteral("home_bg_5.png")};
-    return QStringLiteral("qrc:/assets/images/") + images.value(index, images.first());
+    return QStringLiteral("image://wall/assets/images/") + images.value(index, images.first());
 }
 
 void HomeController::setLessonDays(const Json &days)

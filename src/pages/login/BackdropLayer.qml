@@ -7,12 +7,20 @@ Image {
     anchors.fill: parent
     fillMode: Image.PreserveAspectCrop
     smooth: true
-    cache: true
-    // The first picture is decoded at once so the screen never opens on an empty layer; each
-    // later one is decoded off the UI thread while its layer lies hidden beneath the other
-    // (a 1920 × 1080 PNG decoded on the UI thread holds up the frames of every swap).
+    // Six pictures take turns; one let go is not wanted again for a minute.
+    cache: false
+    // The picture this layer shows on its next or current run, and whether it is held now: a
+    // layer lying idle beneath the other lets its picture go (8 MB as a texture) and takes it
+    // up again, decoded off the UI thread, a few seconds before its run begins.
+    property url picture
+    property bool held: true
+    source: held ? picture : ""
+    // The layer on screen at start decodes its first picture at once, so the screen never opens
+    // on an empty layer; every other load happens off the UI thread (a 1920 × 1080 PNG decoded
+    // on the UI thread holds up the frames of every swap).
+    property bool firstOnScreen: false
     property bool loadedOnce: false
-    asynchronous: loadedOnce
+    asynchronous: loadedOnce || !firstOnScreen
     onStatusChanged: if (status === Image.Ready) loadedOnce = true
 
     // The run's position, 0..1; scale and opacity follow from it through the given curves.

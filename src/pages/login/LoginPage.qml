@@ -24,6 +24,10 @@ Item {
             Registry.remove("LoginController");
     }
 
+    // How far into one layer's run the idle one takes its picture up again: 12 s, three seconds
+    // before its own run starts at the hand-over (15 s of 20).
+    readonly property real takeUpAt: 0.6
+
     // The two photograph layers; the one named by topLayer lies above the other.
     Item {
         id: layers
@@ -36,7 +40,9 @@ Item {
             z: page.backdrop.topLayer === "foreground" ? 1 : 0
             // Beneath an opaque layer it would only cost fill: drawn while the top one fades.
             visible: z === 1 || layerB.opacity < 1
-            source: "qrc:/" + page.backdrop.bgImages[page.backdrop.bgIndex]
+            firstOnScreen: true
+            picture: "image://wall/" + page.backdrop.bgImages[page.backdrop.bgIndex]
+            held: page.backdrop.foregroundRunning || layerB.t >= page.takeUpAt
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt
         }
@@ -45,7 +51,8 @@ Item {
             objectName: "layerB"
             z: page.backdrop.topLayer === "background" ? 1 : 0
             visible: z === 1 || layerA.opacity < 1
-            source: "qrc:/" + page.backdrop.bgImages[page.backdrop.backBgIndex]
+            picture: "image://wall/" + page.backdrop.bgImages[page.backdrop.backBgIndex]
+            held: page.backdrop.backgroundRunning || layerA.t >= page.takeUpAt
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt
         }

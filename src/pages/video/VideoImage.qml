@@ -19,7 +19,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/assets/images/ppt_bg.png"
+        source: "image://wall/assets/images/ppt_bg.png"
         fillMode: Image.PreserveAspectCrop
     }
 

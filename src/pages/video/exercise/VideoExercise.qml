@@ -9,7 +9,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/assets/images/exercise_bg.png"
+        source: "image://wall/assets/images/exercise_bg.png"
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }

@@ -29,7 +29,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/assets/images/answer_end.png"
+        source: "image://wall/assets/images/answer_end.png"
         fillMode: Image.Stretch
         SequentialAnimation on opacity {
             loops: Animation.Infinite

@@ -53,7 +53,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/assets/images/answer_bg.png"
+        source: "image://wall/assets/images/answer_bg.png"
         fillMode: Image.Stretch
     }
 
