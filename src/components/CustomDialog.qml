@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quorin 1.0
 
 // The confirmation dialog's look. Every rule (what a tap does, when it closes) is in the
@@ -66,25 +65,13 @@ Item {
             // Half resolution is invisible under a blur this wide and costs a quarter.
             textureSize: Qt.size(Math.max(1, panel.width / 2), Math.max(1, panel.height / 2))
         }
-        GaussianBlur {
-            id: blurred
+        Frosting {
             anchors.fill: parent
-            visible: false
             source: backdropSource
+            textureSize: backdropSource.textureSize
             deviation: 27 / 2
-            radius: 32
-            samples: 65
-        }
-        Rectangle {
-            id: mask
-            anchors.fill: parent
-            radius: S.r(16)
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: blurred
-            maskSource: mask
+            reach: 32
+            cornerRadius: S.r(16)
         }
         // White text needs a dark panel whatever lies behind it: a light frosting (white over the
         // blur) reads as white on white over the schedule's cards. This shade keeps even a white
@@ -129,9 +116,8 @@ Item {
             anchors.rightMargin: S.w(4)
             width: S.w(20)
             height: S.h(20)
+            // Drawn white on transparent, as every icon over a dark panel is.
             source: "qrc:/assets/images/close.png"
-            layer.enabled: true
-            layer.effect: ColorOverlay { color: "white" }
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -S.w(16)

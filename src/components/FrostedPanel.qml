@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quorin 1.0
 
 // A translucent card over a blurred copy of what lies behind it (`backdrop`, an item that
@@ -39,7 +38,7 @@ Item {
         transformOrigin: Item.TopLeft
 
         ShaderEffectSource {
-            id: source
+            id: backdropTexture
             anchors.fill: parent
             visible: false
             sourceItem: root.backdrop
@@ -55,27 +54,15 @@ Item {
             interval: Math.max(1, root.refreshInterval)
             repeat: true
             running: root.refreshInterval > 0 && root.visible
-            onTriggered: source.scheduleUpdate()
+            onTriggered: backdropTexture.scheduleUpdate()
         }
-        GaussianBlur {
-            id: blurred
+        Frosting {
             anchors.fill: parent
-            visible: false
-            source: source
+            source: backdropTexture
+            textureSize: backdropTexture.textureSize
             deviation: S.w(root.sigma) / root.reduction
-            radius: Math.ceil(deviation * 2)
-            samples: radius * 2 + 1
-        }
-        Rectangle {
-            id: mask
-            anchors.fill: parent
-            radius: root.radius / root.reduction
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: blurred
-            maskSource: mask
+            cornerRadius: root.radius / root.reduction
+            pixelSize: 1 / root.reduction
         }
     }
     Rectangle {
