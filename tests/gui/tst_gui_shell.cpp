@@ -3,8 +3,10 @@
 #include "app/design_scale.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
+#include "app/wall_picture_provider.h"
 #include "components/custom_dialog.h"
 #include "components/toast.h"
+#include "pages/login/login_backdrop.h"
 #include "gui_support.h"
 #include "screens.h"
 
@@ -14,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGTexture>
 #include <QScreen>
 #include <QTest>
 
@@ -76,6 +79,74 @@ private slots:
         saveScreenshot(shot, "shell_login");
         QString why;
         QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
+    }
+
+    // The photograph layer lying idle beneath the other holds no picture, and has its next one decoded by the time
+    // its run begins: the cross-fade never shows an empty layer. Real time: about 20 s of the sign-in screen.
+    void theIdleSignInLayerHoldsItsPictureOnlyAroundItsRun()
+    {
+        QQuickItem *page = visibleItem(window(), QStringLiteral("loginPage"));
+        QVERIFY(page);
+        auto *backdrop = page->property("backdrop").value<LoginBackdrop *>();
+        QQuickItem *front = page->findChild<QQuickItem *>(QStringLiteral("layerA"));
+        QQuickItem *back = page->findChild<QQuickItem *>(QStringLiteral("layerB"));
+        QVERIFY(backdrop && front && back);
+        const auto holds = [](QQuickItem *layer) { return !layer->property("source").toUrl().isEmpty(); };
+        const auto ready = [](QQuickItem *layer) { return layer->property("status").toInt() == 1; /* Image.Ready */ };
+
+        QVERIFY(!backdrop->backgroundRunning());
+        QVERIFY(ready(front));
+        if (front->property("t").toReal() < 0.5)
+            QVERIFY2(!holds(back), qPrintable(back->property("source").toString()));
+
+        bool backReadyAtItsStart = false;
+        bool started = false;
+        const QMetaObject::Connection c = connect(backdrop, &LoginBackdrop::backgroundStarted, this, [&] {
+            started = true;
+            backReadyAtItsStart = holds(back) && ready(back);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started, 20000);
+        disconnect(c);
+        QVERIFY2(backReadyAtItsStart, "the second layer's picture was not decoded when its run began");
+        // Once the first run is over, the first layer lies beneath and lets its picture go.
+        QTRY_VERIFY_WITH_TIMEOUT(!backdrop->foregroundRunning(), 8000);
+        QVERIFY(!holds(front));
+        QVERIFY(ready(back));
+    }
+
+    void wallPicturesHandTheirPixelsToTheTexture()
+    {
+        WallPictureProvider provider;
+        const QImage original(QStringLiteral(":/assets/images/home_bg_1.png"));
+        QVERIFY(!original.isNull());
+
+        QSize size;
+        std::unique_ptr<QQuickTextureFactory> factory(
+            provider.requestTexture(QStringLiteral("assets/images/home_bg_1.png"), &size, QSize()));
+        QVERIFY(factory);
+        QCOMPARE(size, QSize(1920, 1080));
+        QCOMPARE(factory->textureSize(), size);
+        QCOMPARE(factory->image().convertToFormat(QImage::Format_RGB32), original.convertToFormat(QImage::Format_RGB32));
+
+        std::unique_ptr<QSGTexture> texture(factory->createTexture(window()));
+        QVERIFY(texture);
+        QCOMPARE(texture->textureSize(), QSize(1920, 1080));
+        // The pixels went with the texture; asked again (a lost graphics context), the factory decodes anew.
+        QCOMPARE(factory->image().convertToFormat(QImage::Format_RGB32), original.convertToFormat(QImage::Format_RGB32));
+        std::unique_ptr<QSGTexture> again(factory->createTexture(window()));
+        QVERIFY(again);
+
+        std::unique_ptr<QQuickTextureFactory> half(
+            provider.requestTexture(QStringLiteral("assets/images/home_bg_1.png"), &size, QSize(960, 540)));
+        QVERIFY(half);
+        QCOMPARE(size, QSize(960, 540));
+
+        // Only the program's own pictures: nothing outside the resources, whatever the id says.
+        for (const char *id : {"", "../../etc/passwd", "/etc/passwd", "file:///etc/passwd", ":/assets/images/home_bg_1.png",
+                               "assets/images/../images/home_bg_1.png", "assets/images/none.png"}) {
+            std::unique_ptr<QQuickTextureFactory> none(provider.requestTexture(QString::fromLatin1(id), &size, QSize()));
+            QVERIFY2(!none, id);
+        }
     }
 
     void dialogIsDrawnOverThePageAndCancelCloses()
