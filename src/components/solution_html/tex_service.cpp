@@ -49,7 +49,14 @@ public:
 protected:
     void run() override
     {
+        // A JS engine needs the application object for its whole life; the service stops this worker
+        // before the application goes, and a worker that starts late makes none.
+        if (m_service->stopping())
+            return;
         QJSEngine js;
+        engine = &js; // from here a stop interrupts even the bundle's loading
+        if (m_service->stopping())
+            js.setInterrupted(true);
         QJSValue convert;
         QString loadError;
         QFile bundle(QStringLiteral(":/solution_html/mathjax-bundle.js"));
@@ -58,12 +65,15 @@ protected:
         } else {
             const QJSValue r = js.evaluate(QString::fromUtf8(bundle.readAll()), bundle.fileName());
             convert = js.globalObject().property(QStringLiteral("quorinTexToSvg"));
+            if (js.isInterrupted()) {
+                engine = nullptr;
+                return;
+            }
             if (r.isError() || !convert.isCallable())
                 loadError = QStringLiteral("TeX typesetter failed to load: ") + r.toString();
         }
         if (!loadError.isEmpty())
             qWarning().noquote() << loadError;
-        engine = &js;
 
         TexService::Job job;
         while (m_service->takeJob(&job)) {
@@ -104,18 +114,42 @@ TexService::TexService() = default;
 
 TexService::~TexService()
 {
-    if (m_worker) {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_stop = true;
-            m_wake.wakeAll();
-        }
+    stopWorker();
+}
+
+bool TexService::stopping() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stop;
+}
+
+void TexService::stopWorker()
+{
+    if (!m_worker)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_wake.wakeAll();
+    }
+    // The worker publishes its engine before loading the bundle and looks at the stop flag after; one of
+    // the two sees the other.
+    while (!m_worker->wait(20))
         if (QJSEngine *e = m_worker->engine.load())
             e->setInterrupted(true);
-        m_worker->wait();
-        delete m_worker;
-    }
+    delete m_worker;
+    m_worker = nullptr;
+    QMutexLocker lock(&m_mutex);
+    m_stop = false;
 }
+
+namespace {
+// Runs inside the application object's destructor, while the application still exists.
+void stopTexWorkerBeforeTheApplicationGoes()
+{
+    TexService::instance()->stopWorker();
+}
+} // namespace
 
 TexService *TexService::instance()
 {
@@ -127,26 +161,32 @@ void TexService::start()
 {
     if (m_worker)
         return;
-    previousFilter = QLoggingCategory::installFilter(quietBundleWarnings);
-    m_worker = new TexWorker(this);
-    m_worker->setObjectName(QStringLiteral("TexWorker"));
-    m_worker->start(QThread::LowPriority);
-    // A formula that keeps MathJax busy too long is interrupted; the worker reports it as an
-    // error and goes on with the queue.
-    auto *watchdog = new QTimer(this);
-    connect(watchdog, &QTimer::timeout, this, [this]() {
-        const qint64 since = m_worker->busySince.load();
-        if (since && QDateTime::currentMSecsSinceEpoch() - since > kWatchdogMs)
-            if (QJSEngine *e = m_worker->engine.load())
-                e->setInterrupted(true);
-    });
-    watchdog->start(1000);
+    if (!std::exchange(m_setUp, true)) {
+        previousFilter = QLoggingCategory::installFilter(quietBundleWarnings);
+        // A formula that keeps MathJax busy too long is interrupted; the worker reports it as an
+        // error and goes on with the queue.
+        auto *watchdog = new QTimer(this);
+        connect(watchdog, &QTimer::timeout, this, [this]() {
+            if (!m_worker)
+                return;
+            const qint64 since = m_worker->busySince.load();
+            if (since && QDateTime::currentMSecsSinceEpoch() - since > kWatchdogMs)
+                if (QJSEngine *e = m_worker->engine.load())
+                    e->setInterrupted(true);
+        });
+        watchdog->start(1000);
+    }
+    // Per application object: its post routines and its connections go with it.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this]() {
             QMutexLocker lock(&m_mutex);
             m_stop = true;
             m_wake.wakeAll();
         });
+    qAddPostRoutine(stopTexWorkerBeforeTheApplicationGoes);
+    m_worker = new TexWorker(this);
+    m_worker->setObjectName(QStringLiteral("TexWorker"));
+    m_worker->start(QThread::LowPriority);
 }
 
 QThread *TexService::workerThread() const

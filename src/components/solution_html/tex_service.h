@@ -54,6 +54,9 @@ public:
     // Starts the worker thread and loads MathJax on it; later calls do nothing. The first
     // formula asked for starts it too.
     void start();
+    // Stops the worker and waits for it, its engine interrupted (done before the application object goes);
+    // start() makes a new one.
+    void stopWorker();
     bool isStarted() const { return m_worker != nullptr; }
 
     // The drawable formula when it is ready; otherwise nullopt, and the formula is queued
@@ -96,6 +99,7 @@ private:
     TexService();
     void enqueue(const QString &tex, bool display, bool urgent);
     bool takeJob(Job *job);              // worker: blocks until a job or stop
+    bool stopping() const;
     void finishJob(const Job &job, const TexTypeset &result, bool onMainThread);
     static QString rawKey(const QString &tex, bool display);
 
@@ -104,6 +108,7 @@ private:
     std::deque<Job> m_queue;
     QHash<QString, int> m_queued;        // raw key -> 1 while queued or running
     bool m_stop = false;
+    bool m_setUp = false; // the log filter and the watchdog, made once
 
     // LRU of MathJax results (guarded by m_mutex).
     std::list<QString> m_rawOrder;
