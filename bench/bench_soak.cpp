@@ -150,6 +150,7 @@ private:
     double m_minutes;
     QElapsedTimer m_clock;
     int m_round = 0;
+    const Switch *m_switch = nullptr; // the round's
     QList<QPair<double, double>> m_rss;
     QMap<QString, std::array<int, 2>> m_steps;     // step -> {succeeded, failed}
     QMap<QString, std::array<int, 2>> m_failures;  // switch -> {met, set}
@@ -212,6 +213,12 @@ void Soak::playLesson()
         step("lesson 101 load failed, reloaded", true);
         lesson()->reload();
         ok = loaded();
+    }
+    if (!ok && m_switch && m_switch->func == QLatin1String("lesson") && m_switch->mode != QLatin1String("slow")) {
+        // The round breaks this very request, on the first try and on the reload: not loading is the
+        // outcome asked for, as long as the screen shows it and lets the teacher leave.
+        step("lesson 101 kept from loading by the round's break", lesson() != nullptr);
+        return;
     }
     step("lesson 101 loaded", ok);
     if (!ok)
@@ -433,6 +440,7 @@ int Soak::run()
     while (minutesSoFar() < m_minutes) {
         ++m_round;
         const Switch &s = kSwitches.at((m_round - 1) % kSwitches.size());
+        m_switch = &s;
         say("  %5.1f min  round %d, switch %s, %.0f MB resident\n", minutesSoFar(), m_round, qPrintable(s.label()),
             processRssMb(QCoreApplication::applicationPid()));
         setSwitch(s);
