@@ -141,7 +141,7 @@ private slots:
         QString why;
         m_app = startSignedIn(*m_service, &why);
         QVERIFY2(m_app, qPrintable(why));
-        // The formula engine's memory is paid only once a lesson, which may show formulas, is open.
+        // The formula engine's memory is paid only once a formula is asked for.
         QVERIFY(!TexService::instance()->isStarted());
     }
 
@@ -153,7 +153,6 @@ private slots:
         openLessonNamed(QStringLiteral("快速体验课"));
         VideoPageController *c = lesson();
         QVERIFY(c);
-        QVERIFY(TexService::instance()->isStarted());
         QVERIFY(item("videoPage"));
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QVERIFY(waitForPicture());
@@ -196,6 +195,8 @@ private slots:
         click("overlaySecondButton"); // "返回"
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        // A lesson of videos only showed no formula: the engine never started.
+        QVERIFY(!TexService::instance()->isStarted());
     }
 
     // A video that cannot be fetched: the indicator goes and the screen says so over the video, with a retry that
@@ -206,7 +207,6 @@ private slots:
         openLessonNamed(QStringLiteral("快速体验课"));
         VideoPageController *c = lesson();
         QVERIFY(c);
-        QVERIFY(TexService::instance()->isStarted());
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(item("videoFailedOverlay"), 10000);

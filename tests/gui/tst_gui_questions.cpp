@@ -117,6 +117,8 @@ private slots:
         QTRY_VERIFY(lesson());
         VideoPageController *c = lesson();
         QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        // The lesson's questions carry formulas: their typesetting started with the load, off this thread.
+        QVERIFY(TexService::instance()->isStarted());
         QCOMPARE(c->videoStaus(), 1);
         QCOMPARE(c->questionCount(), 4);
         QTRY_VERIFY(item("questionCaption"));

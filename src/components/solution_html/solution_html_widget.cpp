@@ -17,8 +17,6 @@ SolutionHtmlWidget::SolutionHtmlWidget(QQuickItem *parent) : QQuickPaintedItem(p
             update();
     });
     m_doc.setStyle(m_style);
-    // Normally started with the program; a view created earlier must not wait forever.
-    TexService::instance()->start();
 }
 
 template<typename T>
