@@ -461,6 +461,23 @@ private slots:
         QPainter p(&image);
         doc->paint(&p);
     }
+
+    // The engine's tens of megabytes are let go once nothing has been queued for a while; what it typeset stays
+    // served from the cache, and a formula it has not seen brings it back.
+    void theEngineIsLetGoWhenIdleAndComesBackForANewFormula()
+    {
+        TexService *tex = TexService::instance();
+        tex->prepare({QStringLiteral("<tex>a+b=c</tex>")});
+        QTRY_COMPARE_WITH_TIMEOUT(tex->pending(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tex->isStarted(), 20000);
+        const std::optional<TexTypeset> kept = tex->typeset(QStringLiteral("a+b=c"), false);
+        QVERIFY(kept && kept->ok);
+
+        tex->prepare({QStringLiteral("<tex>x^2+y^2</tex>")});
+        QVERIFY(tex->isStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(tex->typeset(QStringLiteral("x^2+y^2"), false).has_value(), 30000);
+        QVERIFY(tex->typeset(QStringLiteral("x^2+y^2"), false)->ok);
+    }
 };
 
 QTEST_MAIN(TstSolutionHtml)

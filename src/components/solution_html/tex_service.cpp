@@ -17,6 +17,9 @@ namespace {
 constexpr int kRawCacheSize = 4000;
 constexpr int kDrawCacheSize = 2000;
 constexpr qint64 kWatchdogMs = 10000;
+// The engine holds tens of megabytes; with nothing queued for this long it is let go. Typeset
+// results stay cached, so the formulas a lesson prepared need no engine to be shown.
+constexpr int kIdleReleaseMs = 8000;
 constexpr size_t kMaxQueue = 10000;
 
 bool onMainThread()
@@ -175,6 +178,15 @@ void TexService::start()
                     e->setInterrupted(true);
         });
         watchdog->start(1000);
+        // Resource upkeep, not a rule of the program: real time.
+        m_idleRelease = new QTimer(this);
+        m_idleRelease->setSingleShot(true);
+        m_idleRelease->setInterval(kIdleReleaseMs);
+        connect(m_idleRelease, &QTimer::timeout, this, [this]() {
+            if (pending() == 0)
+                stopWorker();
+        });
+        connect(this, &TexService::idle, m_idleRelease, qOverload<>(&QTimer::start));
     }
     // Per application object: its post routines and its connections go with it.
     if (QCoreApplication::instance())

@@ -10,6 +10,8 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <deque>
+
+class QTimer;
 #include <list>
 #include <memory>
 #include <optional>
@@ -52,7 +54,8 @@ public:
     ~TexService() override;
 
     // Starts the worker thread and loads MathJax on it; later calls do nothing. The first
-    // formula asked for starts it too.
+    // formula asked for starts it too. Once the queue has stood empty for a few seconds the
+    // worker and its engine are let go; the next formula not in the cache starts them again.
     void start();
     // Stops the worker and waits for it, its engine interrupted (done before the application object goes);
     // start() makes a new one.
@@ -109,6 +112,7 @@ private:
     QHash<QString, int> m_queued;        // raw key -> 1 while queued or running
     bool m_stop = false;
     bool m_setUp = false; // the log filter and the watchdog, made once
+    QTimer *m_idleRelease = nullptr;
 
     // LRU of MathJax results (guarded by m_mutex).
     std::list<QString> m_rawOrder;
