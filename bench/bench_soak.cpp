@@ -261,8 +261,10 @@ void Soak::playLesson()
     }();
     if (ring && tools && named("ringFunction1")) {
         clickCentre(window(), named("ringFunction1"));
+        // The red sector of the colour ring, as the window tests pick it, once the pen is chosen: on a busy machine
+        // a click sent earlier can land elsewhere.
+        (void)QTest::qWaitFor([&] { return tools->selectedFunctionIndex() == 1; }, 2000);
         QTest::qWait(150);
-        // The red sector of the colour ring, as the window tests pick it.
         if (QQuickItem *colours = named("toolRing")) {
             const double a = 292 * M_PI / 180;
             QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
@@ -271,6 +273,9 @@ void Soak::playLesson()
     }
     const bool board = tools && QTest::qWaitFor([&] { return tools->isBoardOpen(); }, 3000);
     step("board", board);
+    // Strokes go to the board only once the ring has closed over it.
+    (void)QTest::qWaitFor([&] { return lesson() && !lesson()->toolVisible(); }, 3000);
+    QTest::qWait(300);
     if (board) {
         for (int s = 0; s < 3; ++s) {
             const QPoint from(400 + 100 * s, 300 + 150 * s), to(1400 - 50 * s, 350 + 150 * s);
