@@ -8,6 +8,7 @@
 #include "app/navigator.h"
 #include "app/wall_picture_provider.h"
 #include "components/custom_dialog.h"
+#include "platform/allocator_arenas.h"
 #include "components/solution_html/solution_html_widget.h"
 #include "components/toast.h"
 #include "components/touch_forward_area.h"
@@ -62,6 +63,8 @@ void QuorinApp::setPageStackObserver(NavigatorObserver *observer)
 
 void QuorinApp::prepareProcess()
 {
+    // Before any thread allocates.
+    limitAllocatorArenas();
     // The video player renders through OpenGL inside the scene graph; this has to be decided
     // before the first window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

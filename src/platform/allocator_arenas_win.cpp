@@ -1,0 +1,3 @@
+#include "platform/allocator_arenas.h"
+
+void limitAllocatorArenas() {}
