@@ -149,8 +149,8 @@ private slots:
                  QString(R"({"id":"","name":"","mobile":"","displayName":"","bgIndex":4})"));
     }
 
-    // Moments of the cross-fade: which picture each layer shows, which lies on top, how far
-    // each layer's run has come.
+    // Moments of the cross-fade: which picture each layer shows, which lies on top, which runs, and which
+    // holds its picture (from 12 s into the other's run to the end of its own).
     void crossFadeTimeline_data()
     {
         QTest::addColumn<int>("atMs");
@@ -159,15 +159,21 @@ private slots:
         QTest::addColumn<QString>("top");
         QTest::addColumn<bool>("frontRunning");
         QTest::addColumn<bool>("backRunning");
-        QTest::newRow("start") << 0 << 0 << 1 << "foreground" << true << false;
-        QTest::newRow("14.999 s") << 14999 << 0 << 1 << "foreground" << true << false;
-        QTest::newRow("15 s: B starts") << 15000 << 0 << 1 << "foreground" << true << true;
-        QTest::newRow("20 s: A reset beneath") << 20000 << 2 << 1 << "background" << false << true;
-        QTest::newRow("30 s: A starts again") << 30000 << 2 << 1 << "background" << true << true;
-        QTest::newRow("35 s: B reset beneath") << 35000 << 2 << 3 << "foreground" << true << false;
-        QTest::newRow("40 s") << 40000 << 2 << 3 << "foreground" << true << false;
-        QTest::newRow("50 s") << 50000 << 4 << 3 << "background" << false << true;
-        QTest::newRow("80 s: back to picture 0") << 80000 << 0 << 5 << "background" << false << true;
+        QTest::addColumn<bool>("frontHeld");
+        QTest::addColumn<bool>("backHeld");
+        QTest::newRow("start") << 0 << 0 << 1 << "foreground" << true << false << true << false;
+        QTest::newRow("11.999 s") << 11999 << 0 << 1 << "foreground" << true << false << true << false;
+        QTest::newRow("12 s: B takes its picture up") << 12000 << 0 << 1 << "foreground" << true << false << true << true;
+        QTest::newRow("14.999 s") << 14999 << 0 << 1 << "foreground" << true << false << true << true;
+        QTest::newRow("15 s: B starts") << 15000 << 0 << 1 << "foreground" << true << true << true << true;
+        QTest::newRow("20 s: A reset beneath, lets go") << 20000 << 2 << 1 << "background" << false << true << false << true;
+        QTest::newRow("26.999 s") << 26999 << 2 << 1 << "background" << false << true << false << true;
+        QTest::newRow("27 s: A takes its picture up") << 27000 << 2 << 1 << "background" << false << true << true << true;
+        QTest::newRow("30 s: A starts again") << 30000 << 2 << 1 << "background" << true << true << true << true;
+        QTest::newRow("35 s: B reset beneath, lets go") << 35000 << 2 << 3 << "foreground" << true << false << true << false;
+        QTest::newRow("40 s") << 40000 << 2 << 3 << "foreground" << true << false << true << false;
+        QTest::newRow("50 s") << 50000 << 4 << 3 << "background" << false << true << false << true;
+        QTest::newRow("80 s: back to picture 0") << 80000 << 0 << 5 << "background" << false << true << false << true;
     }
 
     void crossFadeTimeline()
@@ -178,6 +184,8 @@ private slots:
         QFETCH(QString, top);
         QFETCH(bool, frontRunning);
         QFETCH(bool, backRunning);
+        QFETCH(bool, frontHeld);
+        QFETCH(bool, backHeld);
         ScopedManualScheduler time;
         LoginBackdrop backdrop;
         backdrop._setupAnimationListeners();
@@ -187,6 +195,8 @@ private slots:
         QCOMPARE(backdrop.topLayer(), top);
         QCOMPARE(backdrop.foregroundRunning(), frontRunning);
         QCOMPARE(backdrop.backgroundRunning(), backRunning);
+        QCOMPARE(backdrop.foregroundHeld(), frontHeld);
+        QCOMPARE(backdrop.backgroundHeld(), backHeld);
     }
 
     void aLayerZoomsAndFadesOverItsRun()

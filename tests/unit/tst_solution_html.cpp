@@ -5,10 +5,12 @@
 #include "components/solution_html/solution_document.h"
 #include "components/solution_html/tex_service.h"
 
+#include <QPointer>
 #include <QSignalSpy>
-#include <algorithm>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -469,7 +471,11 @@ private slots:
         TexService *tex = TexService::instance();
         tex->prepare({QStringLiteral("<tex>a+b=c</tex>")});
         QTRY_COMPARE_WITH_TIMEOUT(tex->pending(), 0, 30000);
+        const QPointer<QThread> first = tex->workerThread();
+        QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(!tex->isStarted(), 20000);
+        // Let go without a join on this thread, but not leaked: the thread object goes once its run is over.
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
         const std::optional<TexTypeset> kept = tex->typeset(QStringLiteral("a+b=c"), false);
         QVERIFY(kept && kept->ok);
 

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,17 +51,18 @@ public:
 
     std::atomic<qint64> busySince{0};
     std::atomic<QJSEngine *> engine{nullptr};
+    bool retired = false; // guarded by the service's mutex
 
 protected:
     void run() override
     {
         // A JS engine needs the application object for its whole life; the service stops this worker
         // before the application goes, and a worker that starts late makes none.
-        if (m_service->stopping())
+        if (m_service->stopping(this))
             return;
         QJSEngine js;
         engine = &js; // from here a stop interrupts even the bundle's loading
-        if (m_service->stopping())
+        if (m_service->stopping(this))
             js.setInterrupted(true);
         QJSValue convert;
         QString loadError;
@@ -79,7 +83,7 @@ protected:
             qWarning().noquote() << loadError;
 
         TexService::Job job;
-        while (m_service->takeJob(&job)) {
+        while (m_service->takeJob(this, &job)) {
             TexTypeset result;
             if (!loadError.isEmpty()) {
                 result.error = loadError;
@@ -120,30 +124,59 @@ TexService::~TexService()
     stopWorker();
 }
 
-bool TexService::stopping() const
+bool TexService::stopping(const TexWorker *worker) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_stop;
+    return m_stop || worker->retired;
 }
 
 void TexService::stopWorker()
 {
-    if (!m_worker)
+    if (!m_worker && m_retiring.empty())
         return;
     {
         QMutexLocker lock(&m_mutex);
         m_stop = true;
         m_wake.wakeAll();
     }
-    // The worker publishes its engine before loading the bundle and looks at the stop flag after; one of
+    std::vector<TexWorker *> workers = std::exchange(m_retiring, {});
+    if (m_worker)
+        workers.push_back(std::exchange(m_worker, nullptr));
+    // A worker publishes its engine before loading the bundle and looks at the stop flag after; one of
     // the two sees the other.
-    while (!m_worker->wait(20))
-        if (QJSEngine *e = m_worker->engine.load())
-            e->setInterrupted(true);
-    delete m_worker;
-    m_worker = nullptr;
+    for (TexWorker *w : workers) {
+        while (!w->wait(20))
+            if (QJSEngine *e = w->engine.load())
+                e->setInterrupted(true);
+        delete w;
+    }
     QMutexLocker lock(&m_mutex);
     m_stop = false;
+}
+
+void TexService::retireWorker()
+{
+    if (!m_worker)
+        return;
+    TexWorker *w = std::exchange(m_worker, nullptr);
+    {
+        QMutexLocker lock(&m_mutex);
+        w->retired = true;
+        m_wake.wakeAll();
+    }
+    if (QJSEngine *e = w->engine.load())
+        e->setInterrupted(true);
+    m_retiring.push_back(w);
+    // Queued to this object's (the UI) thread: the thread object is deleted only after its run has returned.
+    connect(w, &QThread::finished, this, [this, guard = QPointer<TexWorker>(w)]() {
+        TexWorker *w = guard.data();
+        auto it = std::find(m_retiring.begin(), m_retiring.end(), w);
+        if (!w || it == m_retiring.end())
+            return; // stopWorker() already joined and deleted it
+        m_retiring.erase(it);
+        w->wait();
+        delete w;
+    }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -184,7 +217,7 @@ void TexService::start()
         m_idleRelease->setInterval(kIdleReleaseMs);
         connect(m_idleRelease, &QTimer::timeout, this, [this]() {
             if (pending() == 0)
-                stopWorker();
+                retireWorker();
         });
         connect(this, &TexService::idle, m_idleRelease, qOverload<>(&QTimer::start));
     }
@@ -305,12 +338,12 @@ void TexService::enqueue(const QString &tex, bool display, bool urgent)
     m_wake.wakeOne();
 }
 
-bool TexService::takeJob(Job *job)
+bool TexService::takeJob(const TexWorker *worker, Job *job)
 {
     QMutexLocker lock(&m_mutex);
-    while (!m_stop && m_queue.empty())
+    while (!m_stop && !worker->retired && m_queue.empty())
         m_wake.wait(&m_mutex);
-    if (m_stop)
+    if (m_stop || worker->retired)
         return false;
     *job = m_queue.front();
     m_queue.pop_front();

@@ -10,13 +10,13 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <deque>
-
-class QTimer;
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSvgRenderer;
+class QTimer;
 class QThread;
 class TexWorker;
 
@@ -57,8 +57,8 @@ public:
     // formula asked for starts it too. Once the queue has stood empty for a few seconds the
     // worker and its engine are let go; the next formula not in the cache starts them again.
     void start();
-    // Stops the worker and waits for it, its engine interrupted (done before the application object goes);
-    // start() makes a new one.
+    // Stops the worker and waits for it, and for any worker still winding down, its engine interrupted
+    // (done before the application object goes); start() makes a new one.
     void stopWorker();
     bool isStarted() const { return m_worker != nullptr; }
 
@@ -101,8 +101,11 @@ private:
 
     TexService();
     void enqueue(const QString &tex, bool display, bool urgent);
-    bool takeJob(Job *job);              // worker: blocks until a job or stop
-    bool stopping() const;
+    bool takeJob(const TexWorker *worker, Job *job); // worker: blocks until a job, or until it is to stop
+    bool stopping(const TexWorker *worker) const;
+    // Lets the idle worker go without waiting for it: it leaves its loop and is deleted once its
+    // thread has finished, so the screen on show never waits for an engine to be torn down.
+    void retireWorker();
     void finishJob(const Job &job, const TexTypeset &result, bool onMainThread);
     static QString rawKey(const QString &tex, bool display);
 
@@ -123,6 +126,7 @@ private:
     QHash<QString, std::pair<TexFormula, std::list<QString>::iterator>> m_draw;
 
     TexWorker *m_worker = nullptr;
+    std::vector<TexWorker *> m_retiring; // told to stop, thread not finished yet (UI thread only)
     std::atomic<int> m_conversions{0};
     std::atomic<int> m_conversionsOnMain{0};
 };

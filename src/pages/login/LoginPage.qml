@@ -24,10 +24,6 @@ Item {
             Registry.remove("LoginController");
     }
 
-    // How far into one layer's run the idle one takes its picture up again: 12 s, three seconds
-    // before its own run starts at the hand-over (15 s of 20).
-    readonly property real takeUpAt: 0.6
-
     // The two photograph layers; the one named by topLayer lies above the other.
     Item {
         id: layers
@@ -42,7 +38,7 @@ Item {
             visible: z === 1 || layerB.opacity < 1
             firstOnScreen: true
             picture: "image://wall/" + page.backdrop.bgImages[page.backdrop.bgIndex]
-            held: page.backdrop.foregroundRunning || layerB.t >= page.takeUpAt
+            held: page.backdrop.foregroundHeld
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt
         }
@@ -52,7 +48,7 @@ Item {
             z: page.backdrop.topLayer === "background" ? 1 : 0
             visible: z === 1 || layerA.opacity < 1
             picture: "image://wall/" + page.backdrop.bgImages[page.backdrop.backBgIndex]
-            held: page.backdrop.backgroundRunning || layerA.t >= page.takeUpAt
+            held: page.backdrop.backgroundHeld
             scaleOf: page.backdrop.scaleAt
             opacityOf: page.backdrop.opacityAt
         }

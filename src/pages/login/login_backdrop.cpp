@@ -69,6 +69,8 @@ void LoginBackdrop::_setupAnimationListeners()
 void LoginBackdrop::startRun(Layer layer)
 {
     const qint64 now = Scheduler::instance()->nowMs();
+    const Layer other = layer == Layer::Foreground ? Layer::Background : Layer::Foreground;
+    hold(layer, true);
     if (layer == Layer::Foreground) {
         m_fgStartMs = now;
         emit foregroundRunningChanged();
@@ -78,10 +80,9 @@ void LoginBackdrop::startRun(Layer layer)
         emit backgroundRunningChanged();
         emit backgroundStarted();
     }
-    // Both timers belong to this object: once the screen is gone they never fire.
-    Scheduler::instance()->singleShot(kHandOverMs, this, [this, layer]() {
-        startRun(layer == Layer::Foreground ? Layer::Background : Layer::Foreground);
-    });
+    // The timers belong to this object: once the screen is gone they never fire.
+    Scheduler::instance()->singleShot(kTakeUpMs, this, [this, other]() { hold(other, true); });
+    Scheduler::instance()->singleShot(kHandOverMs, this, [this, other]() { startRun(other); });
     Scheduler::instance()->singleShot(kRunMs, this, [this, layer]() { completeRun(layer); });
     refreshClock();
 }
@@ -89,6 +90,7 @@ void LoginBackdrop::startRun(Layer layer)
 void LoginBackdrop::completeRun(Layer layer)
 {
     const QString top = layer == Layer::Foreground ? QStringLiteral("background") : QStringLiteral("foreground");
+    hold(layer, false);
     if (layer == Layer::Foreground) {
         m_bgIndex = (m_bgIndex + 2) % 6;
         m_fgStartMs = -1;
@@ -107,6 +109,18 @@ void LoginBackdrop::completeRun(Layer layer)
         emit topLayerChanged();
     }
     refreshClock();
+}
+
+void LoginBackdrop::hold(Layer layer, bool held)
+{
+    bool &flag = layer == Layer::Foreground ? m_fgHeld : m_bgHeld;
+    if (flag == held)
+        return;
+    flag = held;
+    if (layer == Layer::Foreground)
+        emit foregroundHeldChanged();
+    else
+        emit backgroundHeldChanged();
 }
 
 void LoginBackdrop::refreshClock()

@@ -13,6 +13,10 @@
 //
 // Timeline: A runs 0-20 s; 15 s after any run starts the other layer starts; when a run
 // completes its layer moves its picture on by two, resets and goes beneath the other one.
+//
+// A full-screen picture costs several megabytes, so a layer holds its picture only from 12 s into
+// the other layer's run (three seconds to decode it before its own run starts) until its own run ends;
+// lying idle beneath the other one, it holds none.
 class LoginBackdrop : public QObject
 {
     Q_OBJECT
@@ -22,12 +26,15 @@ class LoginBackdrop : public QObject
     Q_PROPERTY(QString topLayer READ topLayer NOTIFY topLayerChanged)
     Q_PROPERTY(bool foregroundRunning READ foregroundRunning NOTIFY foregroundRunningChanged)
     Q_PROPERTY(bool backgroundRunning READ backgroundRunning NOTIFY backgroundRunningChanged)
+    Q_PROPERTY(bool foregroundHeld READ foregroundHeld NOTIFY foregroundHeldChanged)
+    Q_PROPERTY(bool backgroundHeld READ backgroundHeld NOTIFY backgroundHeldChanged)
     Q_PROPERTY(QString clockTime READ clockTime NOTIFY clockChanged)
     Q_PROPERTY(QString clockDate READ clockDate NOTIFY clockChanged)
 
 public:
     static constexpr qint64 kRunMs = 20000;
     static constexpr qint64 kHandOverMs = 15000;
+    static constexpr qint64 kTakeUpMs = 12000;
     static constexpr qreal kEndScale = 1.5;
     static constexpr qreal kFadeBegin = 0.75; // the fade-out covers the last quarter of a run
 
@@ -39,6 +46,8 @@ public:
     QString topLayer() const { return m_topLayer; }
     bool foregroundRunning() const { return m_fgStartMs >= 0; }
     bool backgroundRunning() const { return m_bgStartMs >= 0; }
+    bool foregroundHeld() const { return m_fgHeld; }
+    bool backgroundHeld() const { return m_bgHeld; }
     QString clockTime() const { return m_clockTime; }
     QString clockDate() const { return m_clockDate; }
 
@@ -62,6 +71,8 @@ signals:
     void topLayerChanged();
     void foregroundRunningChanged();
     void backgroundRunningChanged();
+    void foregroundHeldChanged();
+    void backgroundHeldChanged();
     void clockChanged();
     // A layer's run starts (the view starts its zoom) or is reset (scale and opacity back to 1).
     void foregroundStarted();
@@ -73,6 +84,7 @@ private:
     enum class Layer { Foreground, Background };
     void startRun(Layer layer);
     void completeRun(Layer layer);
+    void hold(Layer layer, bool held);
     void refreshClock();
 
     int m_bgIndex = 0;
@@ -80,6 +92,8 @@ private:
     QString m_topLayer = QStringLiteral("foreground");
     qint64 m_fgStartMs = -1; // -1: not running
     qint64 m_bgStartMs = -1;
+    bool m_fgHeld = false;
+    bool m_bgHeld = false;
     QString m_clockTime;
     QString m_clockDate;
 };
