@@ -202,8 +202,11 @@ void Soak::playLesson()
         opened = QTest::qWaitFor([this] { return lesson() != nullptr; }, 5000);
     }
     step("open lesson 101", opened);
-    if (!opened)
+    if (!opened) {
+        say("    on top: %s; schedule %s; lesson screen %s\n", qPrintable(Navigator::instance()->topName()),
+            home() && home()->scheduleReady() ? "ready" : "not ready", lesson() ? "open" : "not open");
         return;
+    }
     VideoPageController *c = lesson();
     auto loaded = [&] {
         return QTest::qWaitFor([&] { return lesson() && lesson()->loadState() == VideoPageController::Loaded; }, 15000);
@@ -228,7 +231,15 @@ void Soak::playLesson()
     // A lesson may open held on its first picture; the teacher presses play.
     if (!QTest::qWaitFor(playing, 5000) && lesson())
         lesson()->playOrPause();
-    step("playing", QTest::qWaitFor(playing, 15000));
+    const bool played = QTest::qWaitFor(playing, 15000);
+    if (!played && m_switch && m_switch->func == QLatin1String("hd") && m_switch->mode == QLatin1String("html")
+        && lesson() && lesson()->isHD()) {
+        // The HD host answers every clip with an error page: a picture that cannot come is the outcome asked for,
+        // as long as the screen stays and the teacher can go on.
+        step("playing kept from by the round's break (HD clips answered with a page)", lesson() != nullptr);
+    } else {
+        step("playing", played);
+    }
     QTest::qWait(3000);
     const int first = c->seekIndex();
     c->nextVideo();

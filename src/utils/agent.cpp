@@ -13,17 +13,8 @@
 
 namespace {
 
-const char *const kMask = "******";
 // Deeper replies are refused before they reach anything recursive (printing, copying).
 constexpr int kMaxDepth = 512;
-
-Agent::Json masked(const Agent::Json &value, const char *key)
-{
-    Agent::Json copy = value;
-    if (copy.is_object() && copy.contains(key) && !copy[key].is_null())
-        copy[key] = kMask;
-    return copy;
-}
 
 template <typename Input>
 Agent::Json parseJson(Input &&input)
@@ -56,7 +47,7 @@ void logEnvelope(Agent::Json &envelope)
         if (it != envelope.end() && !it->is_null())
             token = &*it;
     }
-    Agent::Json hidden = kMask;
+    Agent::Json hidden = Logger::kMask;
     if (token)
         std::swap(*token, hidden);
     logger.dump(LogValue(std::as_const(envelope)));
@@ -234,7 +225,7 @@ Agent::Json Agent::resultFromEnvelope(const QString &func, Json envelope)
 void Agent::asyncCall(const QString &func, const Json &params, QObject *context, Callback done)
 {
     logger.debug({LogValue("endPoint:"), LogValue(m_endPoint.toString()), LogValue("func:"), LogValue(func),
-                  LogValue("param:"), LogValue(masked(params, "password"))});
+                  LogValue("param:"), LogValue(Logger::masked(params, {"password"}))});
 
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;

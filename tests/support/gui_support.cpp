@@ -15,11 +15,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace GuiSupport {
 
@@ -188,6 +190,11 @@ bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service)
     form->phoneController()->setText(service.demoMobile());
     form->passwordController()->setText(service.demoPassword());
     QTest::qWait(100);
+    // Signed out, the form arrives with the page stack's transition, which takes no taps.
+    if (!waitForPagesSettled(window)) {
+        qWarning("the sign-in screen did not settle");
+        return false;
+    }
     QQuickItem *button = visibleItem(window, "signInButton");
     if (!button) {
         qWarning("no sign-in button");
@@ -204,12 +211,24 @@ bool signInAsDemoTeacher(QQuickWindow *window, const DemoService &service)
 bool openLessonNamed(QQuickWindow *window, const QString &title)
 {
     HomeController *home = nullptr;
-    if (!QTest::qWaitFor([&] { return (home = InstanceRegistry::instance()->find<HomeController>()) != nullptr
-                                      && home->scheduleReady(); },
+    if (!QTest::qWaitFor([&] { return (home = InstanceRegistry::instance()->find<HomeController>()) != nullptr; },
                          10000)) {
+        qWarning("no home screen");
+        return false;
+    }
+    // A schedule that arrives now is followed, a frame and 100 ms later, by the screen's own jump to the first
+    // class not over; a card clicked before it would move under the pointer.
+    const bool arrivesNow = !home->scheduleReady();
+    QObject *scroller = window->findChild<QObject *>(QStringLiteral("scheduleScroller"));
+    std::unique_ptr<QSignalSpy> jumped;
+    if (scroller)
+        jumped = std::make_unique<QSignalSpy>(scroller, SIGNAL(scrollTo(qreal,int)));
+    if (!QTest::qWaitFor([&] { return home->scheduleReady(); }, 10000)) {
         qWarning("no schedule");
         return false;
     }
+    if (arrivesNow && jumped && jumped->isValid() && jumped->isEmpty())
+        jumped->wait(2000);
     ScheduleModel *model = home->schedule();
     int row = -1;
     for (int r = 0; r < model->rowCount() && row < 0; ++r) {

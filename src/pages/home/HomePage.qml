@@ -162,6 +162,7 @@ Item {
 
     ScheduleScroller {
         id: scroller
+        objectName: "scheduleScroller"
         model: page.controller ? page.controller.schedule : null
         window: page.Window.window
         // The list knows its rows' real heights and its own range: the row goes to the top, or as
