@@ -27,6 +27,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <clocale>
 #include <stdexcept>
@@ -40,6 +42,9 @@ void registerSingleton(const char *name, T *object)
 }
 
 NavigatorObserver *g_pageStackObserver = nullptr;
+
+// After the last page left, long enough for the page stack's transition and the page's deferred deletion.
+constexpr int kReturnFreedAfterMs = 3000;
 
 } // namespace
 
@@ -164,6 +169,17 @@ bool QuorinApp::loadRootView()
 
     if (g_pageStackObserver)
         Navigator::instance()->addObserver(g_pageStackObserver);
+    // A screen that was left has let go of its pictures, players and textures once its page has gone, after the
+    // page stack's transition. The allocator is then asked to hand the freed memory back, off the UI thread.
+    // Resource upkeep, not a rule of the program: real time.
+    m_returnFreed = new QTimer(this);
+    m_returnFreed->setSingleShot(true);
+    m_returnFreed->setInterval(kReturnFreedAfterMs);
+    connect(m_returnFreed, &QTimer::timeout, this, [] { QThreadPool::globalInstance()->start([] { returnFreedMemory(); }); });
+    connect(Navigator::instance(), &Navigator::routeHidden, m_returnFreed, [this](quint64, bool dialog) {
+        if (!dialog)
+            m_returnFreed->start();
+    });
     Navigator::instance()->pushNamed(QStringLiteral("login"));
 
     if (m_windowServiceReady)

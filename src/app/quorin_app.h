@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 
 class NavigatorObserver;
+class QTimer;
 class QQmlApplicationEngine;
 
 // The root of the program: runs the start-up sequence and owns the QML engine and the
@@ -49,5 +50,6 @@ private:
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    QTimer *m_returnFreed = nullptr;
     bool m_windowServiceReady = false;
 };

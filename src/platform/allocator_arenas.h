@@ -6,3 +6,9 @@
 // that nothing was using after a few lessons. Two arenas keep resident memory near what is in use. A limit the user
 // set through MALLOC_ARENA_MAX is left alone. Windows' heap keeps no per-thread arenas: nothing to do there.
 void limitAllocatorArenas();
+
+// Hands memory the allocator holds free back to the system. glibc returns freed memory on its own only from the
+// top of a heap; what is freed beneath a block still in use stays resident. After a lesson, with its pictures,
+// decoder buffers and textures gone, that came to a slow creep of resident memory over an afternoon of lessons.
+// Windows' heap decommits free pages itself: nothing to do there.
+void returnFreedMemory();

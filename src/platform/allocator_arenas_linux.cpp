@@ -10,3 +10,8 @@ void limitAllocatorArenas()
         return;
     mallopt(M_ARENA_MAX, 2);
 }
+
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}

@@ -1,3 +1,5 @@
 #include "platform/allocator_arenas.h"
 
 void limitAllocatorArenas() {}
+
+void returnFreedMemory() {}

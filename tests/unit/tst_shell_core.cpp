@@ -1,14 +1,33 @@
 // Core services of the application shell: virtual time, the design surface, the weekday
-// helper, the event bus and the configuration.
+// helper, the event bus, the configuration and handing freed memory back.
 #include "app/design_scale.h"
+#include "platform/allocator_arenas.h"
 #include "utils/config.h"
 #include "utils/date_util.h"
 #include "utils/event_bus.h"
 #include "utils/scheduler.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+// Resident memory of this process in MB (Linux); -1 elsewhere.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+} // namespace
 
 class TstShellCore : public QObject
 {
@@ -258,6 +277,42 @@ private slots:
         QVERIFY2(config, qPrintable(error));
         QCOMPARE(config->maxReplyBytes, replyBytes);
         QCOMPARE(config->callDeadlineMs, deadlineMs);
+    }
+
+    // Memory freed between blocks still in use is not handed back by the allocator on its own; asked, it is.
+    void freedMemoryGoesBackToTheSystem()
+    {
+        if (residentMb() < 0)
+            QSKIP("no resident-memory figure on this system");
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's allocator keeps its own pools");
+#endif
+        // Through a volatile pointer: the compiler may not pair these calls away.
+        void *(*volatile allocate)(size_t) = std::malloc;
+        std::vector<char *> blocks;
+        for (int i = 0; i < 80000; ++i) { // 80 MB in small blocks, each written
+            auto *b = static_cast<char *>(allocate(1000));
+            QVERIFY(b);
+            b[0] = char(i);
+            b[999] = char(i);
+            blocks.push_back(b);
+        }
+        const double filled = residentMb();
+        // Every sixteenth block stays, as a screen's leftovers would: the holes between them are not at the top.
+        std::vector<char *> kept;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 16 == 15)
+                kept.push_back(blocks[i]);
+            else
+                std::free(blocks[i]);
+        }
+        const double freed = residentMb();
+        returnFreedMemory();
+        const double returned = residentMb();
+        for (char *b : kept)
+            std::free(b);
+        QVERIFY2(freed - returned > 30, qPrintable(QStringLiteral("filled %1 MB, freed %2 MB, after returning %3 MB")
+                                                       .arg(filled).arg(freed).arg(returned)));
     }
 };
 
