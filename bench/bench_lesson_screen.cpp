@@ -336,6 +336,11 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    // The mpv program here has no GLX context and hands its pictures to the X server through EGL. Ours draws through
+    // EGL too, unless told otherwise: through GLX under Xvfb it showed about twice mpv's pictures a second, so the
+    // two sides' CPU did not pay for the same pictures.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
     QuorinApp::prepareProcess();
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);

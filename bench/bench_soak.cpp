@@ -195,6 +195,12 @@ void Soak::playLesson()
 {
     bool opened = home() && QTest::qWaitFor([this] { return home()->scheduleReady(); }, 8000)
                   && openLessonNamed(window(), QStringLiteral("分数的初步认识"));
+    if (!opened && Navigator::instance()->topName().isEmpty() && toHome()) {
+        // A dialog came up over the schedule while it was still arriving: the update dialog, which opens on the
+        // home screen once a downloaded installer is complete. The teacher closes it and taps the card again.
+        step("dialog over the schedule closed", true);
+        opened = openLessonNamed(window(), QStringLiteral("分数的初步认识"));
+    }
     if (!opened && Navigator::instance()->topName() == QLatin1String("home")) {
         // Without a schedule (its reply broken) the lesson is opened by its route, as a card would.
         Navigator::instance()->pushNamed(QStringLiteral("video"),
