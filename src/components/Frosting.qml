@@ -1,7 +1,7 @@
 import QtQuick
 
 // A Gaussian blur of `source` (a texture provider, usually a hidden ShaderEffectSource), cut to
-// a rounded rectangle the size of this item. Two passes of one shader compiled with the program:
+// a rounded rectangle the size of this item. Passes of one shader compiled with the program:
 // nothing is generated or compiled when a screen first shows it.
 Item {
     id: root
@@ -37,11 +37,36 @@ Item {
         textureSize: root.textureSize
     }
     ShaderEffect {
+        id: down
         anchors.fill: parent
+        visible: false
         property Item src: acrossTexture
         property vector2d texelStep: Qt.vector2d(0, 1 / Math.max(1, root.textureSize.height))
         property real deviation: root.deviation
         property real reach: root.reach
+        property vector2d itemSize: Qt.vector2d(width, height)
+        property real cornerRadius: 0
+        property real pixelSize: 1
+        fragmentShader: "qrc:/shaders/frosting.frag.qsb"
+    }
+    // Both passes stay at the source's resolution and are re-made only when the source
+    // changes. On screen, every frame, only one look-up per pixel is left: the blurred
+    // texture scaled up and cut to the rounded corners (a reach of 0 is a single tap). Run on
+    // screen, the second pass cost dozens of look-ups per screen pixel on every frame.
+    ShaderEffectSource {
+        id: downTexture
+        anchors.fill: parent
+        visible: false
+        hideSource: true
+        sourceItem: down
+        textureSize: root.textureSize
+    }
+    ShaderEffect {
+        anchors.fill: parent
+        property Item src: downTexture
+        property vector2d texelStep: Qt.vector2d(0, 0)
+        property real deviation: 1
+        property real reach: 0
         property vector2d itemSize: Qt.vector2d(width, height)
         property real cornerRadius: root.cornerRadius
         property real pixelSize: root.pixelSize

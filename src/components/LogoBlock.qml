@@ -13,5 +13,8 @@ Image {
     fillMode: Image.PreserveAspectFit
     horizontalAlignment: Image.AlignRight
     smooth: true
-    mipmap: true
+    // Decoded at the size it is shown, so it needs no mipmaps: the software renderer's first
+    // mipmap generation compiles its blitting shaders, over 100 ms of the screen's first frame.
+    sourceSize: Qt.size(width, height)
 }
+
