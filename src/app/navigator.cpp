@@ -109,11 +109,27 @@ QHash<QString, QUrl> &routeTable()
     static QHash<QString, QUrl> table{{QStringLiteral("/"), QUrl(QStringLiteral("qrc:/qml/app/EmptyPage.qml"))}};
     return table;
 }
+
+QHash<QString, std::function<void()>> &preparations()
+{
+    static QHash<QString, std::function<void()>> table;
+    return table;
+}
 } // namespace
 
-void Navigator::registerRoute(const QString &name, const QUrl &view)
+void Navigator::registerRoute(const QString &name, const QUrl &view, std::function<void()> prepare)
 {
     routeTable().insert(name, view);
+    if (prepare)
+        preparations().insert(name, std::move(prepare));
+    else
+        preparations().remove(name);
+}
+
+void Navigator::prepareRoute(const QString &name)
+{
+    if (const auto prepare = preparations().value(name))
+        prepare();
 }
 
 QUrl Navigator::viewFor(const QString &name)

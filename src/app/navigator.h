@@ -60,7 +60,10 @@ public:
 
     // Route table: name -> view. The shell knows only "/" (an empty page); each screen's
     // library adds its own routes when the program registers its screens.
-    static void registerRoute(const QString &name, const QUrl &view);
+    // `prepare`, when given, starts work the route's screen wants begun before its first push
+    // (decoding its first picture on a pool thread, say); prepareRoute runs it.
+    static void registerRoute(const QString &name, const QUrl &view, std::function<void()> prepare = {});
+    static void prepareRoute(const QString &name);
     static QUrl viewFor(const QString &name);
     static bool isKnownRoute(const QString &name);
 

@@ -14,6 +14,7 @@
 #include "platform/allocator_arenas.h"
 #include "platform/app_brightness.h"
 #include "platform/platform_types.h"
+#include "utils/agent.h"
 #include "utils/scheduler.h"
 #include "utils/stacktrace/call_stack.h"
 #include "utils/storage_service.h"
@@ -108,6 +109,10 @@ void QuorinApp::registerQmlTypes()
 
 bool QuorinApp::start()
 {
+    // What the first screen can have begun beside the rest of the start-up.
+    Navigator::prepareRoute(QString::fromLatin1(kFirstRoute));
+    // The first screen's first request (its usage tick) would otherwise load them.
+    Agent::loadTlsInBackground();
     // Window preparation: a failure here is not fatal; the window then keeps Qt's defaults.
     try {
         m_windowServiceReady = prepareWindow();
@@ -163,6 +168,8 @@ bool QuorinApp::loadRootView()
     // read ahead on a background thread, but only once the first page is on screen: on a
     // two-core machine the decompression competes with everything the first frame needs.
     connect(this, &QuorinApp::firstFrameDrawn, this, [] { CallStack::warmUpInBackground(); }, Qt::SingleShotConnection);
+    // Decoded ahead for a screen that did not take it (another one came first): not kept.
+    connect(this, &QuorinApp::firstFrameDrawn, this, [] { WallPictureProvider::dropAhead(); }, Qt::SingleShotConnection);
     auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);
@@ -180,7 +187,7 @@ bool QuorinApp::loadRootView()
         if (!dialog)
             m_returnFreed->start();
     });
-    Navigator::instance()->pushNamed(QStringLiteral("login"));
+    Navigator::instance()->pushNamed(QString::fromLatin1(kFirstRoute));
 
     if (m_windowServiceReady)
         applyWindowOptions();

@@ -19,6 +19,8 @@ class QuorinApp : public QObject
     Q_OBJECT
 public:
     static constexpr const char *kTitle = "Quorin双师";
+    // The screen every start opens on.
+    static constexpr const char *kFirstRoute = "login";
 
     explicit QuorinApp(QObject *parent = nullptr);
     ~QuorinApp() override;

@@ -1,9 +1,14 @@
 #include "app/wall_picture_provider.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QQuickWindow>
 #include <QSGTexture>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -58,7 +63,55 @@ private:
     mutable QImage m_image;
 };
 
+QString aheadKey(const QString &id, const QSize &requestedSize)
+{
+    return id + QLatin1Char('@') + QString::number(requestedSize.width()) + QLatin1Char('x')
+           + QString::number(requestedSize.height());
+}
+
+QMutex &aheadMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Keyed by aheadKey. A dropped future does not wait for its task; the task's picture goes with
+// the last reference to the shared state.
+QHash<QString, std::shared_future<QImage>> &aheadPictures()
+{
+    static QHash<QString, std::shared_future<QImage>> pictures;
+    return pictures;
+}
+
+std::shared_future<QImage> takeAhead(const QString &id, const QSize &requestedSize)
+{
+    QMutexLocker lock(&aheadMutex());
+    return aheadPictures().take(aheadKey(id, requestedSize));
+}
+
 } // namespace
+
+void WallPictureProvider::decodeAhead(const QString &id, const QSize &requestedSize)
+{
+    auto task = std::make_shared<std::packaged_task<QImage()>>([id, requestedSize] { return decode(id, requestedSize); });
+    {
+        QMutexLocker lock(&aheadMutex());
+        const QString key = aheadKey(id, requestedSize);
+        if (aheadPictures().contains(key))
+            return;
+        aheadPictures().insert(key, task->get_future().share());
+    }
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
+void WallPictureProvider::dropAhead()
+{
+    QHash<QString, std::shared_future<QImage>> dropped;
+    {
+        QMutexLocker lock(&aheadMutex());
+        dropped.swap(aheadPictures());
+    }
+}
 
 WallPictureProvider::WallPictureProvider()
     : QQuickImageProvider(QQmlImageProviderBase::Texture)
@@ -91,7 +144,8 @@ QImage WallPictureProvider::decode(const QString &id, const QSize &requestedSize
 
 QQuickTextureFactory *WallPictureProvider::requestTexture(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    QImage image = decode(id, requestedSize);
+    const std::shared_future<QImage> ahead = takeAhead(id, requestedSize);
+    QImage image = ahead.valid() ? ahead.get() : decode(id, requestedSize);
     if (image.isNull())
         return nullptr;
     if (size)

@@ -21,4 +21,11 @@ public:
     // The decoded picture, at `requestedSize` when it is valid (aspect kept); null when `id`
     // names no picture under the resources.
     static QImage decode(const QString &id, const QSize &requestedSize);
+
+    // Starts decoding a picture on a pool thread, so that the screen that shows it first finds it
+    // (nearly) done instead of decoding it on the UI thread while its first frame waits. The
+    // first request for that picture at that size takes the result; dropAhead lets go of
+    // whatever was decoded ahead and not asked for.
+    static void decodeAhead(const QString &id, const QSize &requestedSize = {});
+    static void dropAhead();
 };

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslSocket>
+#include <QThreadPool>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -85,6 +87,11 @@ bool Agent::sameOrigin(const QUrl &a, const QUrl &b)
     };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b) && port(a) != -1;
+}
+
+void Agent::loadTlsInBackground()
+{
+    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
 }
 
 Agent &Agent::instance()

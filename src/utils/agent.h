@@ -31,6 +31,10 @@ public:
 
     static Agent &instance();
 
+    // Loads the TLS backend and its libraries on a pool thread. The first call loads them
+    // otherwise, on the UI thread, in the way of whatever screen is being drawn.
+    static void loadTlsInBackground();
+
     // Creates the process-wide client for an endpoint (start-up; tests point it elsewhere).
     void setEndPoint(const QUrl &endPoint) { m_endPoint = endPoint; }
     QUrl endPoint() const { return m_endPoint; }

@@ -141,6 +141,27 @@ private slots:
         QVERIFY(half);
         QCOMPARE(size, QSize(960, 540));
 
+        // Decoded ahead: the request for that picture at that size takes it, once; one for
+        // another size, or once it was dropped, decodes for itself.
+        const QString id = QStringLiteral("assets/images/home_bg_1.png");
+        WallPictureProvider::decodeAhead(id, QSize(960, 540));
+        for (const QSize asked : {QSize(480, 270), QSize(960, 540), QSize(960, 540)}) {
+            std::unique_ptr<QQuickTextureFactory> f(provider.requestTexture(id, &size, asked));
+            QVERIFY(f);
+            QCOMPARE(size, asked);
+            QCOMPARE(f->image().size(), asked);
+        }
+        WallPictureProvider::decodeAhead(id);
+        WallPictureProvider::dropAhead();
+        std::unique_ptr<QQuickTextureFactory> whole(provider.requestTexture(id, &size, QSize()));
+        QVERIFY(whole);
+        QCOMPARE(size, QSize(1920, 1080));
+        QCOMPARE(whole->image().convertToFormat(QImage::Format_RGB32), original.convertToFormat(QImage::Format_RGB32));
+        // A picture that is not there, decoded ahead, is still no picture.
+        WallPictureProvider::decodeAhead(QStringLiteral("assets/images/none.png"));
+        std::unique_ptr<QQuickTextureFactory> none(provider.requestTexture(QStringLiteral("assets/images/none.png"), &size, QSize()));
+        QVERIFY(!none);
+
         // Only the program's own pictures: nothing outside the resources, whatever the id says.
         for (const char *id : {"", "../../etc/passwd", "/etc/passwd", "file:///etc/passwd", ":/assets/images/home_bg_1.png",
                                "assets/images/../images/home_bg_1.png", "assets/images/none.png"}) {

@@ -95,6 +95,25 @@ private slots:
                                            << "{a: 1.0, b: 0.1, c: [true, false, null], d: {e: 文字}, f: -2.5e-07}";
     }
 
+    // A route's preparation runs when asked for that route, and only then; registering the
+    // route again without one takes the old one away.
+    void routePreparationRunsForItsRouteOnly()
+    {
+        int prepared = 0;
+        Navigator::registerRoute(QStringLiteral("prepared"), QUrl(QStringLiteral("qrc:/qml/app/EmptyPage.qml")),
+                                 [&prepared] { ++prepared; });
+        Navigator::prepareRoute(QStringLiteral("/"));
+        Navigator::prepareRoute(QStringLiteral("unknown"));
+        QCOMPARE(prepared, 0);
+        Navigator::prepareRoute(QStringLiteral("prepared"));
+        QCOMPARE(prepared, 1);
+        QVERIFY(Navigator::isKnownRoute(QStringLiteral("prepared")));
+
+        Navigator::registerRoute(QStringLiteral("prepared"), QUrl(QStringLiteral("qrc:/qml/app/EmptyPage.qml")));
+        Navigator::prepareRoute(QStringLiteral("prepared"));
+        QCOMPARE(prepared, 1);
+    }
+
     void routeArgumentsText()
     {
         QFETCH(QString, json);

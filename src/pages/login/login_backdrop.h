@@ -41,6 +41,9 @@ public:
     explicit LoginBackdrop(QObject *parent = nullptr);
 
     static QStringList bgImages();
+    // The photographs each layer shows first.
+    static constexpr int kFirstForeground = 0;
+    static constexpr int kFirstBackground = 1;
     int bgIndex() const { return m_bgIndex; }
     int backBgIndex() const { return m_backBgIndex; }
     QString topLayer() const { return m_topLayer; }
@@ -87,8 +90,8 @@ private:
     void hold(Layer layer, bool held);
     void refreshClock();
 
-    int m_bgIndex = 0;
-    int m_backBgIndex = 1;
+    int m_bgIndex = kFirstForeground;
+    int m_backBgIndex = kFirstBackground;
     QString m_topLayer = QStringLiteral("foreground");
     qint64 m_fgStartMs = -1; // -1: not running
     qint64 m_bgStartMs = -1;

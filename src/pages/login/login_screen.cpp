@@ -1,6 +1,7 @@
 #include "pages/login/login_screen.h"
 
 #include "app/navigator.h"
+#include "app/wall_picture_provider.h"
 #include "components/custom_dialog.h"
 #include "components/toast.h"
 #include "entity/json_convert_content.h"
@@ -211,7 +212,11 @@ void LoginScreen::exitTick()
 
 void registerLoginScreen()
 {
-    Navigator::registerRoute(QStringLiteral("login"), QUrl(QStringLiteral("qrc:/qml/pages/login/LoginPage.qml")));
+    // The screen opens on its first photograph, decoded on the UI thread if it is not there yet
+    // (it never opens on an empty layer): decoding it ahead lets that run beside the start-up.
+    Navigator::registerRoute(QStringLiteral("login"), QUrl(QStringLiteral("qrc:/qml/pages/login/LoginPage.qml")), [] {
+        WallPictureProvider::decodeAhead(LoginBackdrop::bgImages().at(LoginBackdrop::kFirstForeground));
+    });
     InstanceRegistry::registerFactory(QStringLiteral("LoginController"), [] { return new LoginController; });
     qmlRegisterType<LoginScreen>("Quorin", 1, 0, "LoginScreen");
     qmlRegisterUncreatableType<LoginBackdrop>("Quorin", 1, 0, "LoginBackdrop", QStringLiteral("part of LoginScreen"));
