@@ -80,6 +80,14 @@ void QuorinApp::prepareProcess()
     // events arrive. A user may still choose another loop through the environment.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    // Small pictures (icons, the logo, covers) share atlas textures, which the scene graph makes
+    // the next power of two above the window: 2048 × 2048, 16 MB held from the first frame for a
+    // few icons. A 512 × 512 atlas (1 MB) takes pictures up to 256 pixels; larger ones get
+    // textures of their own size, and a full atlas is followed by another.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 

@@ -73,6 +73,7 @@ private slots:
     void simplifyFunctionName();
     void realStackHeadFrame();
     void realStackErrorEntry();
+    void realStackNamesLibraryFrames();
 
 private:
     QString printed() const { return QString::fromStdString(m_out); }
@@ -466,6 +467,48 @@ void TestLogger::realStackErrorEntry()
     QVERIFY2(frames[10].contains(QStringLiteral("#11 ......")), qPrintable(frames[10]));
     QVERIFY(!printed().contains(QStringLiteral("src/utils/logger")));
     QVERIFY(!printed().contains(QStringLiteral("call_stack")));
+}
+
+namespace {
+
+// Logs from inside Qt's event delivery, so the stack runs through the library.
+class ErrorOnEvent : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            logger.error({"inside the library"});
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+// The debug information is read for the program only; frames in a library still carry its name
+// and the function's exported name.
+void TestLogger::realStackNamesLibraryFrames()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the library names are those of Linux");
+#else
+    logger.setStackSource({});
+    ErrorOnEvent target;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&target, &event);
+    const QStringList lines = printed().split(QLatin1Char('\n'));
+    const auto at = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.contains(QStringLiteral("notifyInternal2"));
+    });
+    QVERIFY2(at != lines.cend(), qPrintable(printed()));
+    QVERIFY2(at->contains(QStringLiteral("QCoreApplication.notifyInternal2")) && at->contains(QStringLiteral("@ libQt6Core.so")),
+             qPrintable(*at));
+    // The frame before it is the program's own, with its source line.
+    QVERIFY2((at - 1)->contains(QStringLiteral("{}.event")) && (at - 1)->contains(QStringLiteral("@ tests/unit/tst_logger.cpp[行")),
+             qPrintable(*(at - 1)));
+#endif
 }
 
 namespace {

@@ -15,9 +15,42 @@
 
 #if defined(QUORIN_HAVE_LIBBACKTRACE)
 #include <backtrace.h>
+#include <link.h>
 #elif __has_include(<execinfo.h>)
 #include <execinfo.h>
 #define QUORIN_HAVE_EXECINFO 1
+#endif
+
+#if defined(QUORIN_HAVE_LIBBACKTRACE)
+// When libbacktrace starts it walks every loaded library and reads and sorts its symbol table
+// (libLLVM's alone has tens of thousands of names): over 20 MB, held for the life of the
+// process, for the names of library frames, which dladdr gives as well. The link sends the
+// program's own calls of dl_iterate_phdr (libbacktrace's is the only one) here, and only the
+// program itself is reported; libraries and their own calls are left as they are.
+namespace {
+struct ProgramOnly
+{
+    int (*callback)(dl_phdr_info*, size_t, void*);
+    void* data;
+};
+
+int reportProgramOnly(dl_phdr_info* info, size_t size, void* data)
+{
+    const auto* filter = static_cast<const ProgramOnly*>(data);
+    // The program is the entry without a name.
+    if (info->dlpi_name && info->dlpi_name[0])
+        return 0;
+    return filter->callback(info, size, filter->data);
+}
+} // namespace
+
+extern "C" int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, size_t, void*), void* data);
+
+extern "C" int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, size_t, void*), void* data)
+{
+    ProgramOnly filter{callback, data};
+    return __real_dl_iterate_phdr(reportProgramOnly, &filter);
+}
 #endif
 
 namespace callstack_platform {
