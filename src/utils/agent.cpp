@@ -18,14 +18,70 @@ namespace {
 // Deeper replies are refused before they reach anything recursive (printing, copying).
 constexpr int kMaxDepth = 512;
 
+// Builds the document as the library's plain parser does, refusing it as soon as it nests too deep. The
+// library's callback parser would check the depth too, but each time an object ends it looks through the
+// whole enclosing container for values to drop: a list of 40,000 records took minutes.
+class DepthLimitedBuilder
+{
+public:
+    using Json = Agent::Json;
+
+    explicit DepthLimitedBuilder(Json &root)
+        : m_dom(root)
+    {}
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) { return m_dom.number_float(value, text); }
+    bool string(Json::string_t &value) { return m_dom.string(value); }
+    bool binary(Json::binary_t &value) { return m_dom.binary(value); }
+    bool start_object(std::size_t size)
+    {
+        enter();
+        return m_dom.start_object(size);
+    }
+    bool key(Json::string_t &value) { return m_dom.key(value); }
+    bool end_object()
+    {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        enter();
+        return m_dom.start_array(size);
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string &token, const Exception &error)
+    {
+        return m_dom.parse_error(position, token, error);
+    }
+
+private:
+    void enter()
+    {
+        if (++m_depth > kMaxDepth)
+            throw std::runtime_error("reply nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    int m_depth = 0;
+};
+
 template <typename Input>
 Agent::Json parseJson(Input &&input)
 {
-    return Agent::Json::parse(std::forward<Input>(input), [](int depth, Agent::Json::parse_event_t, Agent::Json &) {
-        if (depth > kMaxDepth)
-            throw std::runtime_error("reply nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return true;
-    });
+    Agent::Json result;
+    DepthLimitedBuilder builder(result);
+    Agent::Json::sax_parse(std::forward<Input>(input), &builder);
+    return result;
 }
 
 QByteArray charsetOf(const QByteArray &contentType)

@@ -428,6 +428,14 @@ private slots:
         QTest::newRow("deep nesting is refused, not a crash")
             << QByteArray("application/json") << (QByteArray(100000, '[') + QByteArray(100000, ']'))
             << "-1:nested deeper";
+        // The envelope's three objects count: 509 lists inside them are 512 levels, the most taken.
+        const auto nested = [](int lists) {
+            return QByteArray(R"({"status":200,"data":{"f":{"data":)") + QByteArray(lists, '[') + QByteArray(lists, ']')
+                   + QByteArray("}}}");
+        };
+        QTest::newRow("512 levels are taken") << QByteArray("application/json") << nested(509)
+                                              << QString::fromStdString(std::string(509, '[') + std::string(509, ']'));
+        QTest::newRow("513 levels are refused") << QByteArray("application/json") << nested(510) << "-1:nested deeper";
     }
 
     void replyShapes()
