@@ -330,8 +330,13 @@ void TestVideoGif::preloadLoadsEveryFrameOnce()
     QTRY_COMPARE(linesStartingWith(QStringLiteral("videoGIF finished preloading: ")).size(), 1);
     QCOMPARE(g_lines, (QStringList{QStringLiteral("videoGIF start preloading: practice"),
                                    QStringLiteral("videoGIF finished preloading: practice")}));
-    for (const QString &path : view->frames())
-        QVERIFY2(GifFrameImages::contains(path), qPrintable(path));
+    // Kept at the size they are shown, not the files' 512 × 200: a quarter of the memory.
+    QCOMPARE(view->frameSize(), QSize(kW, kH));
+    for (const QString &path : view->frames()) {
+        QVERIFY2(GifFrameImages::contains(path, view->frameSize()), qPrintable(path));
+        QCOMPARE(GifFrameImages::cached(path, view->frameSize()).size(), QSize(kW, kH));
+        QVERIFY2(!GifFrameImages::contains(path), qPrintable(path));
+    }
 
     // Later paints do not preload again; a name change does, after its next paint.
     render(*view);

@@ -10,8 +10,16 @@ namespace GifFrameImages {
 
 namespace {
 
-// Cost unit: kilobytes. Room for about five animations of 45 frames at 512 × 200.
+// Cost unit: kilobytes. Room for about five animations of 45 frames at their files' 512 × 200;
+// at the size a 1920-wide screen shows them, four times as many.
 constexpr qsizetype kCacheKilobytes = 100 * 1024;
+
+QString keyOf(const QString &path, const QSize &size)
+{
+    if (size.isEmpty())
+        return path;
+    return path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+}
 
 QCache<QString, QImage> &store()
 {
@@ -21,38 +29,44 @@ QCache<QString, QImage> &store()
 
 } // namespace
 
-Decoded decode(const QString &path)
+Decoded decode(const QString &path, const QSize &size)
 {
     Decoded out;
     out.path = path;
+    out.size = size;
     QImageReader reader(QStringLiteral(":/") + path);
     QImage image = reader.read();
     if (image.isNull()) {
         out.error = QStringLiteral("Unable to load asset: %1 (%2)").arg(path, reader.errorString());
         return out;
     }
+    // A frame is shown at a fraction of its file's size: kept at that size, it weighs that
+    // fraction in the cache and every paint is a 1:1 blit. Scaled without smoothing, as the
+    // view would draw it stretched.
+    if (!size.isEmpty() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // The frames are palette PNGs; converting once here keeps every later paint a plain blit.
     out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return out;
 }
 
-QImage cached(const QString &path)
+QImage cached(const QString &path, const QSize &size)
 {
-    const QImage *image = store().object(path);
+    const QImage *image = store().object(keyOf(path, size));
     return image ? *image : QImage();
 }
 
-bool contains(const QString &path)
+bool contains(const QString &path, const QSize &size)
 {
-    return store().contains(path);
+    return store().contains(keyOf(path, size));
 }
 
-void insert(const QString &path, const QImage &image)
+void insert(const QString &path, const QSize &size, const QImage &image)
 {
     if (image.isNull())
         return;
     const qsizetype kilobytes = qMax<qsizetype>(1, image.sizeInBytes() / 1024);
-    store().insert(path, new QImage(image), kilobytes);
+    store().insert(keyOf(path, size), new QImage(image), kilobytes);
 }
 
 void clear()
@@ -84,7 +98,7 @@ void GifFramePreloader::cancel()
     m_running = false;
 }
 
-void GifFramePreloader::start(const QStringList &paths)
+void GifFramePreloader::start(const QStringList &paths, const QSize &size)
 {
     cancel();
     m_running = true;
@@ -94,15 +108,15 @@ void GifFramePreloader::start(const QStringList &paths)
     connect(m_watcher, &QFutureWatcher<Batch>::resultReadyAt, this, &GifFramePreloader::takeBatch);
     connect(m_watcher, &QFutureWatcher<Batch>::finished, this, &GifFramePreloader::runEnded);
 
-    m_future = QtConcurrent::run([paths](QPromise<Batch> &promise) {
+    m_future = QtConcurrent::run([paths, size](QPromise<Batch> &promise) {
         for (qsizetype first = 0; first < paths.size(); first += kBatchSize) {
             if (first > 0)
                 QThread::msleep(1);
             if (promise.isCanceled())
                 return;
             // The calling pool thread takes part in the batch, so this cannot starve the pool.
-            const Batch batch =
-                QtConcurrent::blockingMapped<Batch>(paths.mid(first, kBatchSize), GifFrameImages::decode);
+            const Batch batch = QtConcurrent::blockingMapped<Batch>(
+                paths.mid(first, kBatchSize), [size](const QString &path) { return GifFrameImages::decode(path, size); });
             promise.addResult(batch);
             for (const auto &frame : batch) {
                 if (frame.image.isNull())
@@ -126,7 +140,7 @@ void GifFramePreloader::takeBatch(int resultIndex)
             emit failed(frame.error);
             return;
         }
-        GifFrameImages::insert(frame.path, frame.image);
+        GifFrameImages::insert(frame.path, frame.size, frame.image);
     }
 }
 

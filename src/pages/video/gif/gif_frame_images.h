@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 // Decoded frame pictures of the title-icon animations, shared by every animation view.
-// Frames are named by their asset path ("assets/images/gif/knowledge1.png") and read from the
-// program's resources. The cache lives on the GUI thread only: background decoders hand their
+// Frames are named by their asset path ("assets/images/gif/knowledge1.png") and the pixel size
+// they are decoded at (the size a view shows them; an empty size keeps the file's own), and
+// read from the program's resources. The cache lives on the GUI thread only: background decoders hand their
 // pictures back through queued signals, so no lock is needed. It is bounded (least recently
 // used pictures go first) because three animations of 45 full-colour frames already weigh
 // tens of megabytes.
@@ -19,17 +21,18 @@ namespace GifFrameImages {
 struct Decoded
 {
     QString path;
+    QSize size; // as asked for
     QImage image; // null when the frame could not be read
     QString error;
 };
 
-// Reads one frame picture; safe on any thread.
-Decoded decode(const QString &path);
+// Reads one frame picture, scaled without smoothing to `size` unless that is empty; safe on any thread.
+Decoded decode(const QString &path, const QSize &size = QSize());
 
 // GUI thread only.
-QImage cached(const QString &path);
-bool contains(const QString &path);
-void insert(const QString &path, const QImage &image);
+QImage cached(const QString &path, const QSize &size = QSize());
+bool contains(const QString &path, const QSize &size = QSize());
+void insert(const QString &path, const QSize &size, const QImage &image);
 void clear();
 
 } // namespace GifFrameImages
@@ -48,8 +51,8 @@ public:
     explicit GifFramePreloader(QObject *parent = nullptr);
     ~GifFramePreloader() override;
 
-    // Abandons a run in progress and starts one over `paths`.
-    void start(const QStringList &paths);
+    // Abandons a run in progress and starts one over `paths`, decoded at `size`.
+    void start(const QStringList &paths, const QSize &size = QSize());
     void cancel();
     bool isRunning() const { return m_running; }
 

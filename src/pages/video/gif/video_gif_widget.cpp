@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtConcurrent>
 #include <QHash>
 #include <QtMath>
@@ -21,7 +22,7 @@ QHash<QString, QStringList> &frameCache()
 VideoGifWidget::VideoGifWidget(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
-    // Low filter quality: the frames are drawn stretched, without smoothing.
+    // Low filter quality: frames are scaled to the item's pixel size without smoothing.
     setAntialiasing(false);
     setMipmap(false);
     connect(&m_decoder, &QFutureWatcher<GifFrameImages::Decoded>::finished, this, &VideoGifWidget::onDecoded);
@@ -179,6 +180,27 @@ void VideoGifWidget::itemChange(ItemChange change, const ItemChangeData &value)
         restartAnimation();
 }
 
+void VideoGifWidget::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size() || !isComponentComplete())
+        return;
+    // Frames at the old size no longer fit: show and preload them at the new one.
+    if (m_preloadStarted && frameSize() != m_preloadSize) {
+        m_preloader.cancel();
+        m_preloadStarted = false;
+        m_preloadAfterPaint = true;
+    }
+    showWantedFrame();
+}
+
+QSize VideoGifWidget::frameSize() const
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize size(qCeil(width() * ratio), qCeil(height() * ratio));
+    return size.isEmpty() ? QSize() : size;
+}
+
 void VideoGifWidget::setIndex(int index)
 {
     if (index == m_index)
@@ -202,16 +224,19 @@ void VideoGifWidget::showWantedFrame()
         if (!m_shown.isNull()) {
             m_shown = QImage();
             m_shownPath.clear();
+            m_shownSize = QSize();
             update();
         }
         return;
     }
-    if (path == m_shownPath)
+    const QSize size = frameSize();
+    if (path == m_shownPath && size == m_shownSize)
         return;
-    const QImage image = GifFrameImages::cached(path);
+    const QImage image = GifFrameImages::cached(path, size);
     if (!image.isNull()) {
         m_shown = image;
         m_shownPath = path;
+        m_shownSize = size;
         update();
         return;
     }
@@ -220,7 +245,7 @@ void VideoGifWidget::showWantedFrame()
     if (!m_decoding.isEmpty() || m_unreadable.contains(path))
         return;
     m_decoding = path;
-    m_decoder.setFuture(QtConcurrent::run(GifFrameImages::decode, path));
+    m_decoder.setFuture(QtConcurrent::run([path, size] { return GifFrameImages::decode(path, size); }));
 }
 
 void VideoGifWidget::onDecoded()
@@ -233,10 +258,11 @@ void VideoGifWidget::onDecoded()
         if (!m_shownPath.isEmpty() && !m_frames.contains(m_shownPath)) {
             m_shown = QImage();
             m_shownPath.clear();
+            m_shownSize = QSize();
             update();
         }
     } else {
-        GifFrameImages::insert(decoded.path, decoded.image);
+        GifFrameImages::insert(decoded.path, decoded.size, decoded.image);
     }
     showWantedFrame();
 }
@@ -259,13 +285,14 @@ void VideoGifWidget::startPreload()
     if (m_preloadStarted || m_frames.isEmpty())
         return;
     m_preloadStarted = true;
+    m_preloadSize = frameSize();
     qDebug().noquote() << "videoGIF start preloading: " + m_name;
     QStringList missing;
     for (const QString &path : std::as_const(m_frames)) {
-        if (!GifFrameImages::contains(path))
+        if (!GifFrameImages::contains(path, m_preloadSize))
             missing << path;
     }
-    m_preloader.start(missing);
+    m_preloader.start(missing, m_preloadSize);
 }
 
 void registerVideoGifTypes()

@@ -13,10 +13,10 @@
 // A segment's title icon: a short animation of 45 numbered frame pictures
 // ("assets/images/gif/<name><n>.png", n = 1..45). One run takes 1800 ms and ends on the last
 // frame; the view then rests for 10 s and plays again while it is shown. The host sizes the
-// item; each frame is stretched to it without smoothing.
+// item; each frame is decoded at its pixel size (scaled once, without smoothing) and drawn 1:1.
 //
-// Frames not yet decoded are decoded in the background while the previous picture stays on
-// screen. After the first paint (and after every name change) the whole animation is preloaded
+// Frames are decoded at the item's pixel size. Frames not yet decoded are decoded in the
+// background while the previous picture stays on screen. After the first paint (and after every name change) the whole animation is preloaded
 // into the shared picture cache (GifFrameImages). The name → frame-path lists are shared by all
 // views; removing any view clears them.
 class VideoGifWidget : public QQuickPaintedItem
@@ -40,6 +40,8 @@ public:
     QStringList frames() const { return m_frames; }
     // Asset path of the picture on screen; empty while nothing is drawn.
     QString displayedPath() const { return m_shownPath; }
+    // The pixel size frames are decoded at: the item's size on its screen (empty before it has one).
+    QSize frameSize() const;
 
     void paint(QPainter *painter) override;
 
@@ -55,6 +57,7 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void start();
@@ -81,12 +84,14 @@ private:
 
     QImage m_shown;
     QString m_shownPath;
+    QSize m_shownSize; // the frame size m_shown was decoded at
     QFutureWatcher<GifFrameImages::Decoded> m_decoder;
     QString m_decoding;
     QSet<QString> m_unreadable; // frames of this name that failed to decode; not retried
 
     bool m_preloadStarted = false;
     bool m_preloadAfterPaint = true;
+    QSize m_preloadSize;
     GifFramePreloader m_preloader;
 };
 
