@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -277,6 +278,39 @@ private slots:
         QVERIFY2(config, qPrintable(error));
         QCOMPARE(config->maxReplyBytes, replyBytes);
         QCOMPARE(config->callDeadlineMs, deadlineMs);
+    }
+
+    // A large block (a photograph, a texture) goes back to the system as soon as it is freed, even after an earlier
+    // large block was freed (which, left to itself, makes glibc carve the next ones from the heap) and with a
+    // block still in use above it.
+    void largeBlocksGoBackWhenFreed()
+    {
+        if (residentMb() < 0)
+            QSKIP("no resident-memory figure on this system");
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's allocator keeps its own pools");
+#endif
+        if (qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+            QSKIP("the allocator's threshold is set from outside");
+        limitAllocatorArenas();
+        void *(*volatile allocate)(size_t) = std::malloc;
+        constexpr size_t kMb = 1024 * 1024;
+        auto *earlier = static_cast<char *>(allocate(24 * kMb));
+        QVERIFY(earlier);
+        std::memset(earlier, 1, 24 * kMb);
+        std::free(earlier);
+        auto *picture = static_cast<char *>(allocate(16 * kMb));
+        QVERIFY(picture);
+        std::memset(picture, 1, 16 * kMb);
+        auto *after = static_cast<char *>(allocate(1000));
+        QVERIFY(after);
+        after[0] = 1;
+        const double held = residentMb();
+        std::free(picture);
+        const double released = residentMb();
+        std::free(after);
+        QVERIFY2(held - released > 12,
+                 qPrintable(QStringLiteral("holding %1 MB, after freeing the 16 MB block %2 MB").arg(held).arg(released)));
     }
 
     // Memory freed between blocks still in use is not handed back by the allocator on its own; asked, it is.
