@@ -1,6 +1,6 @@
 // The home screen in the real window against the demo service: where the schedule scrolls to after loading, that it
-// stays there while a lesson lies over it, the sign-out dialog readable over the schedule's white cards, and service
-// texts that hold markup shown as they are, at two window sizes.
+// stays there while a lesson lies over it (the photograph let go meanwhile, and back as it was), the sign-out dialog
+// readable over the schedule's white cards, and service texts that hold markup shown as they are, at two window sizes.
 #include "app/design_scale.h"
 #include "app/instance_registry.h"
 #include "app/navigator.h"
@@ -27,6 +27,23 @@
 #include <algorithm>
 
 using namespace GuiSupport;
+
+namespace {
+
+// Pixels of two same-sized pictures whose colour differs by more than `tolerance` in any channel.
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q))}) > tolerance;
+        }
+    return count;
+}
+
+} // namespace
 
 class TstGuiHome : public QObject
 {
@@ -165,6 +182,11 @@ private slots:
         // The lesson loads while the home screen lies hidden under it.
         QTRY_VERIFY_WITH_TIMEOUT(lesson->loadState() != VideoPageController::Loading, 10000);
         QVERIFY(waitForPagesSettled(window()));
+        // Hidden, it holds no photograph and no still texture.
+        auto *background = window()->findChild<QQuickItem *>("homeBackground");
+        QVERIFY(background);
+        QTRY_COMPARE(background->property("status").toInt(), 0 /* Image.Null */);
+        QVERIFY(!background->parentItem()->property("layer").value<QObject *>()->property("enabled").toBool());
 
         QVERIFY(Navigator::instance()->pop());
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
@@ -175,15 +197,14 @@ private slots:
         verifyCardsDrawn(after);
         // The same card is drawn at the same place: its text's edges would move with the list by a pixel or more;
         // the glyphs' smoothing may differ by a few levels between two frames.
-        const QImage cardAfter = after.copy(cardArea);
-        int moved = 0;
-        for (int y = 0; y < cardAfter.height(); ++y)
-            for (int x = 0; x < cardAfter.width(); ++x) {
-                const QRgb a = cardAfter.pixel(x, y), b = cardBefore.pixel(x, y);
-                moved += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                   std::abs(qBlue(a) - qBlue(b))}) > 16;
-            }
+        const int moved = differingPixels(after.copy(cardArea), cardBefore, 16);
         QVERIFY2(moved == 0, qPrintable(QString("%1 pixels differ").arg(moved)));
+        // The photograph is back as it was: the band above the cards, where the date and logo stand on it.
+        const QRect band(0, 0, window()->width(), int(sceneRect(view).top()) - 20);
+        QCOMPARE(background->property("status").toInt(), 1 /* Image.Ready */);
+        const int changed = differingPixels(after.copy(band), before.copy(band), 16);
+        QVERIFY2(changed < band.width() * band.height() / 200,
+                 qPrintable(QString("%1 pixels of the photograph differ").arg(changed)));
         // Where it was, to the pixel the list snaps its rows to (an unset model would have put it back at the top).
         QVERIFY2(qAbs(view->property("contentY").toReal() - place) < 1,
                  qPrintable(QString("%1 vs %2").arg(view->property("contentY").toReal()).arg(place)));

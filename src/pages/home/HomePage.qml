@@ -31,16 +31,18 @@ Item {
     // profile card and the schedule card's frosting — is drawn once into one texture and reused
     // every frame. Drawn item by item, the two frosted cards cost more than the photograph
     // itself on each frame of a scroll (software GL fills every blended pixel again).
+    // Covered by a lesson (the page stack hides it), the screen lets go of the photograph and of
+    // this texture, about three screenfuls of pixels; both are made again when it shows.
     Item {
         id: still
         anchors.fill: parent
-        layer.enabled: true
+        layer.enabled: page.visible
 
         Image {
             id: background
             objectName: "homeBackground"
             anchors.fill: parent
-            source: page.controller ? page.controller.bgImageFor(page.controller.bgIndex) : ""
+            source: page.visible && page.controller ? page.controller.bgImageFor(page.controller.bgIndex) : ""
             fillMode: Image.PreserveAspectCrop
             smooth: true
         }
