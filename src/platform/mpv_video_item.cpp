@@ -126,6 +126,8 @@ public:
                                    std::max(1, int(std::lround(item->height() * ratio))));
             ensureFramebuffer(framebufferSize(itemPixels));
             m_picture->setRect(0, 0, item->width(), item->height());
+        } else {
+            dropFramebuffer();
         }
         showPicture(throughFramebuffer);
     }
@@ -184,6 +186,22 @@ private:
         delete m_fbo;
         m_texture = texture;
         m_fbo = fbo;
+        m_fboHoldsPicture = false;
+    }
+
+    // Straight into the window or not shown, the picture needs no framebuffer: a video-sized texture that would
+    // otherwise stay for the whole lesson. The next frame that goes through one makes it again.
+    void dropFramebuffer()
+    {
+        if (!m_fbo)
+            return;
+        showPicture(false);
+        delete m_picture;
+        m_picture = nullptr;
+        delete m_texture;
+        m_texture = nullptr;
+        delete m_fbo;
+        m_fbo = nullptr;
         m_fboHoldsPicture = false;
     }
 
