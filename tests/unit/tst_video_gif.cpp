@@ -330,11 +330,14 @@ void TestVideoGif::preloadLoadsEveryFrameOnce()
     QTRY_COMPARE(linesStartingWith(QStringLiteral("videoGIF finished preloading: ")).size(), 1);
     QCOMPARE(g_lines, (QStringList{QStringLiteral("videoGIF start preloading: practice"),
                                    QStringLiteral("videoGIF finished preloading: practice")}));
-    // Kept at the size they are shown, not the files' 512 × 200: a quarter of the memory.
+    // Kept at the size they are shown, not the files' 512 × 200, and with their palette: a sixteenth of the memory
+    // of the files' size in full colour.
     QCOMPARE(view->frameSize(), QSize(kW, kH));
     for (const QString &path : view->frames()) {
         QVERIFY2(GifFrameImages::contains(path, view->frameSize()), qPrintable(path));
-        QCOMPARE(GifFrameImages::cached(path, view->frameSize()).size(), QSize(kW, kH));
+        const QImage frame = GifFrameImages::cached(path, view->frameSize());
+        QCOMPARE(frame.size(), QSize(kW, kH));
+        QVERIFY2(frame.sizeInBytes() <= kW * kH, qPrintable(path));
         QVERIFY2(!GifFrameImages::contains(path), qPrintable(path));
     }
 

@@ -45,8 +45,11 @@ Decoded decode(const QString &path, const QSize &size)
     // view would draw it stretched.
     if (!size.isEmpty() && image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    // The frames are palette PNGs; converting once here keeps every later paint a plain blit.
-    out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The frames are palette PNGs: kept as such they weigh a quarter of full colour. A paint converts the one
+    // frame it draws, a few hundredths of a millisecond at the size shown.
+    if (image.format() != QImage::Format_Indexed8)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.image = image;
     return out;
 }
 
