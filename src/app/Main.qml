@@ -1,22 +1,16 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Quorin 1.0
 import "../components"
 
 // The root view: every page sits in the stack, dialogs above the pages, then the loading
 // indicator and the toasts. The C++ side shows the window once its options are applied.
-ApplicationWindow {
+Window {
     id: window
     visible: false
     width: 1920
     height: 1080
     title: "Quorin双师"
     color: "#1E2B2A"
-
-    Material.theme: Material.System
-    Material.primary: Material.DeepPurple
-    Material.accent: Material.DeepPurple
 
     Item {
         id: safeArea
@@ -28,16 +22,11 @@ ApplicationWindow {
             id: pagesLayer
             anchors.fill: parent
 
-            StackView {
+            PageStack {
                 id: pages
                 objectName: "pages"
                 anchors.fill: parent
-                pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
-                pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
-                popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
-                popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
-                replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
-                replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
+                duration: 250
             }
         }
 

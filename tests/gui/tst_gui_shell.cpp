@@ -1,5 +1,5 @@
 // The real window under a virtual display: start-up into the sign-in page, the window's
-// set-up, and a dialog and both toast forms drawn over the page.
+// set-up, a dialog and both toast forms drawn over the page, and the page stack on its own.
 #include "app/design_scale.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
@@ -11,6 +11,7 @@
 #include "screens.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -331,6 +332,77 @@ private slots:
         QVERIFY2(background.lightness() < 120, qPrintable(background.name()));
         QVERIFY2(lightestColour(shot, below).lightness() > 200, "the last line is drawn below the standard box");
         QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
+    }
+
+    // The page stack on its own: a page that arrives fades in and hides the one it covers once the fade is over, a
+    // page that leaves is destroyed after fading out, an operation during a fade first brings it to its end, and a
+    // replacement takes every page away.
+    void pageStackHidesCoveredPagesAndDestroysLeavingOnes()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/app/PageStack.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *stack = qobject_cast<QQuickItem *>(root.get());
+        stack->setSize(QSizeF(400, 300));
+        stack->setProperty("duration", 60);
+        const QVariant page = QStringLiteral("qrc:/qml/app/EmptyPage.qml");
+        auto call = [&](const char *method, QVariantList args) {
+            QVariant result;
+            if (args.size() == 2)
+                QMetaObject::invokeMethod(stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                          Q_ARG(QVariant, args[1]));
+            else if (args.size() == 3)
+                QMetaObject::invokeMethod(stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                          Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
+            else
+                QMetaObject::invokeMethod(stack, method, Q_RETURN_ARG(QVariant, result));
+            return QPointer<QQuickItem>(result.value<QQuickItem *>());
+        };
+        auto settled = [&] { return !stack->property("busy").toBool(); };
+        auto props = [](int id) { return QVariant(QVariantMap{{QStringLiteral("routeId"), id}}); };
+
+        const QPointer<QQuickItem> first = call("push", {page, props(1)});
+        QVERIFY(first);
+        QCOMPARE(first->property("routeId").toInt(), 1);
+        QCOMPARE(first->size(), QSizeF(400, 300));
+        QTRY_VERIFY(settled());
+        const QPointer<QQuickItem> second = call("push", {page, props(2)});
+        QVERIFY(stack->property("busy").toBool());
+        QVERIFY(first->isVisible() && second->isVisible());
+        QTRY_VERIFY(settled());
+        QVERIFY(!first->isVisible());
+        QCOMPARE(second->opacity(), 1.0);
+        QCOMPARE(stack->property("currentItem").value<QQuickItem *>(), second.data());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+
+        // A push while the last one still fades: that fade ends at once, so the page it covered is hidden.
+        const QPointer<QQuickItem> third = call("push", {page, props(3)});
+        const QPointer<QQuickItem> fourth = call("push", {page, props(4)});
+        QVERIFY(!second->isVisible());
+        QVERIFY(third->isVisible() && fourth->isVisible());
+        QTRY_VERIFY(settled());
+        QVERIFY(!third->isVisible());
+
+        // Back: the page beneath shows again, the one that left is gone once it has faded.
+        const QPointer<QQuickItem> left = call("pop", {});
+        QCOMPARE(left.data(), fourth.data());
+        QVERIFY(third->isVisible());
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(!fourth);
+        QCOMPARE(third->opacity(), 1.0);
+        QCOMPARE(stack->property("depth").toInt(), 3);
+
+        // A replacement leaves only the new page.
+        const QPointer<QQuickItem> only = call("replace", {QVariant(), page, props(5)});
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(!first && !second && !third);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        QCOMPARE(stack->property("currentItem").value<QQuickItem *>(), only.data());
+        QVERIFY(only->isVisible());
+        // The last page does not leave.
+        QVERIFY(!call("pop", {}));
+        QCOMPARE(stack->property("depth").toInt(), 1);
     }
 
     void layoutFollowsAWindowResize()
