@@ -78,9 +78,11 @@ Item {
         if (!item)
             return null;
         d.items = d.items.concat([item]);
+        // The first page is there at once: the window's first frame shows it, not an empty stack.
+        if (!below)
+            return item;
         d.fade(item, 0, 1, null);
-        if (below)
-            d.fade(below, 1, 0, () => { below.visible = false; below.opacity = 1; });
+        d.fade(below, 1, 0, () => { below.visible = false; below.opacity = 1; });
         return item;
     }
 

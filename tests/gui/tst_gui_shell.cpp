@@ -28,6 +28,7 @@ class TstGuiShell : public QObject
     Q_OBJECT
 
     QuorinApp *m_app = nullptr;
+    qreal m_firstFrameOpacity = -1;
 
     QQuickWindow *window() const { return m_app->window(); }
 
@@ -55,6 +56,16 @@ private slots:
     {
         registerScreens();
         m_app = new QuorinApp;
+        // What the first frame showed of the sign-in page: its opacity with its ancestors' when it was swapped in.
+        connect(m_app, &QuorinApp::firstFrameDrawn, this, [this] {
+            qreal opacity = -1;
+            if (QQuickItem *page = visibleItem(window(), QStringLiteral("loginPage"))) {
+                opacity = 1;
+                for (QQuickItem *i = page; i; i = i->parentItem())
+                    opacity *= i->opacity();
+            }
+            m_firstFrameOpacity = opacity;
+        });
         QVERIFY(m_app->start());
         QVERIFY(window());
         QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -64,6 +75,9 @@ private slots:
 
     void startsOnTheSignInPageInAMaximisedWindow()
     {
+        // The very first frame is the sign-in page itself, not an empty window it fades in over.
+        QTRY_VERIFY(m_firstFrameOpacity >= 0);
+        QCOMPARE(m_firstFrameOpacity, 1.0);
         QCOMPARE(Navigator::instance()->topName(), QString("login"));
         QCOMPARE(Navigator::instance()->depth(), 1);
         QCOMPARE(window()->title(), QString("Quorin双师"));
@@ -362,11 +376,13 @@ private slots:
         auto settled = [&] { return !stack->property("busy").toBool(); };
         auto props = [](int id) { return QVariant(QVariantMap{{QStringLiteral("routeId"), id}}); };
 
+        // The first page is shown at once: the window's first frame must not be an empty stack.
         const QPointer<QQuickItem> first = call("push", {page, props(1)});
         QVERIFY(first);
         QCOMPARE(first->property("routeId").toInt(), 1);
         QCOMPARE(first->size(), QSizeF(400, 300));
-        QTRY_VERIFY(settled());
+        QVERIFY(settled());
+        QCOMPARE(first->opacity(), 1.0);
         const QPointer<QQuickItem> second = call("push", {page, props(2)});
         QVERIFY(stack->property("busy").toBool());
         QVERIFY(first->isVisible() && second->isVisible());
