@@ -84,7 +84,7 @@ Window {
                 return;
             }
             if (replaceAll && pages.depth > 0)
-                pages.replace(null, view, { routeId: id });
+                pages.replace(view, { routeId: id });
             else
                 pages.push(view, { routeId: id });
         }

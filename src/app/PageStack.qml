@@ -86,9 +86,8 @@ Item {
         return item;
     }
 
-    // Every page goes; `view` becomes the only one. (The first argument stands where a page to
-    // replace up to would: all of them.)
-    function replace(target, view, properties) {
+    // Every page goes; `view` becomes the only one.
+    function replace(view, properties) {
         d.settle();
         const leaving = d.items.slice();
         const item = d.create(view, properties);

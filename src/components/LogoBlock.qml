@@ -17,4 +17,3 @@ Image {
     // mipmap generation compiles its blitting shaders, over 100 ms of the screen's first frame.
     sourceSize: Qt.size(width, height)
 }
-

@@ -8,8 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslSocket>
-#include <QThreadPool>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -34,7 +34,10 @@ public:
     bool boolean(bool value) { return m_dom.boolean(value); }
     bool number_integer(Json::number_integer_t value) { return m_dom.number_integer(value); }
     bool number_unsigned(Json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const Json::string_t &text) { return m_dom.number_float(value, text); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text)
+    {
+        return m_dom.number_float(value, text);
+    }
     bool string(Json::string_t &value) { return m_dom.string(value); }
     bool binary(Json::binary_t &value) { return m_dom.binary(value); }
     bool start_object(std::size_t size)

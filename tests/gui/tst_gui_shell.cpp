@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(stack->property("depth").toInt(), 3);
 
         // A replacement leaves only the new page.
-        const QPointer<QQuickItem> only = call("replace", {QVariant(), page, props(5)});
+        const QPointer<QQuickItem> only = call("replace", {page, props(5)});
         QTRY_VERIFY(settled());
         QTRY_VERIFY(!first && !second && !third);
         QCOMPARE(stack->property("depth").toInt(), 1);

@@ -10,8 +10,8 @@ namespace GifFrameImages {
 
 namespace {
 
-// Cost unit: kilobytes. Room for about five animations of 45 frames at their files' 512 × 200;
-// at the size a 1920-wide screen shows them, four times as many.
+// Cost unit: kilobytes. Room for about five animations of 45 frames at their files' 512 × 200 in
+// full colour; kept with their palette at the size a 1920-wide screen shows them, far more.
 constexpr qsizetype kCacheKilobytes = 100 * 1024;
 
 QString keyOf(const QString &path, const QSize &size)
@@ -118,8 +118,8 @@ void GifFramePreloader::start(const QStringList &paths, const QSize &size)
             if (promise.isCanceled())
                 return;
             // The calling pool thread takes part in the batch, so this cannot starve the pool.
-            const Batch batch = QtConcurrent::blockingMapped<Batch>(
-                paths.mid(first, kBatchSize), [size](const QString &path) { return GifFrameImages::decode(path, size); });
+            const auto decodeAtSize = [size](const QString &path) { return GifFrameImages::decode(path, size); };
+            const Batch batch = QtConcurrent::blockingMapped<Batch>(paths.mid(first, kBatchSize), decodeAtSize);
             promise.addResult(batch);
             for (const auto &frame : batch) {
                 if (frame.image.isNull())

@@ -15,10 +15,10 @@
 // frame; the view then rests for 10 s and plays again while it is shown. The host sizes the
 // item; each frame is decoded at its pixel size (scaled once, without smoothing) and drawn 1:1.
 //
-// Frames are decoded at the item's pixel size. Frames not yet decoded are decoded in the
-// background while the previous picture stays on screen. After the first paint (and after every name change) the whole animation is preloaded
-// into the shared picture cache (GifFrameImages). The name → frame-path lists are shared by all
-// views; removing any view clears them.
+// Frames not yet decoded are decoded in the background while the previous picture stays on
+// screen. After the first paint (and after every name change or resize) the whole animation is
+// preloaded into the shared picture cache (GifFrameImages). The name → frame-path lists are
+// shared by all views; removing any view clears them.
 class VideoGifWidget : public QQuickPaintedItem
 {
     Q_OBJECT
