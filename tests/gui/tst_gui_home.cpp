@@ -191,6 +191,7 @@ private slots:
         QVERIFY(Navigator::instance()->pop());
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 5000);
         QVERIFY(waitForPagesSettled(window()));
+        QTRY_COMPARE(background->property("status").toInt(), 1 /* Image.Ready */);
         const QImage after = grab(window());
         saveScreenshot(after, QString("home_after_lesson_%1").arg(size.width()));
         QVERIFY(view->isVisible());
@@ -201,7 +202,6 @@ private slots:
         QVERIFY2(moved == 0, qPrintable(QString("%1 pixels differ").arg(moved)));
         // The photograph is back as it was: the band above the cards, where the date and logo stand on it.
         const QRect band(0, 0, window()->width(), int(sceneRect(view).top()) - 20);
-        QCOMPARE(background->property("status").toInt(), 1 /* Image.Ready */);
         const int changed = differingPixels(after.copy(band), before.copy(band), 16);
         QVERIFY2(changed < band.width() * band.height() / 200,
                  qPrintable(QString("%1 pixels of the photograph differ").arg(changed)));
