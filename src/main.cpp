@@ -1,4 +1,5 @@
 #include "app/quorin_app.h"
+#include "platform/graphics_warmup.h"
 #include "platform/program_path.h"
 #include "screens.h"
 #include "utils/config.h"
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     AppConfig::setCurrent(*config);
+    // Beside the rest of start-up, the display's driver is loaded ahead of the first window.
+    GraphicsWarmUp::start();
 
     QuorinApp::prepareProcess();
     QGuiApplication app(argc, argv);
@@ -37,11 +40,9 @@ int main(int argc, char *argv[])
 
     registerScreens();
     QuorinApp root;
-    if (!root.start()) {
-        // The reason is on screen (when a window could be shown); leave once it is closed.
-        if (root.engine() && !root.engine()->rootObjects().isEmpty())
-            app.exec();
-        return 1;
-    }
-    return app.exec();
+    const bool started = root.start();
+    // The reason is on screen (when a window could be shown); leave once it is closed.
+    const int code = started || (root.engine() && !root.engine()->rootObjects().isEmpty()) ? app.exec() : 0;
+    GraphicsWarmUp::release();
+    return started ? code : 1;
 }

@@ -13,6 +13,7 @@
 #include "components/touch_forward_area.h"
 #include "platform/allocator_arenas.h"
 #include "platform/app_brightness.h"
+#include "platform/graphics_warmup.h"
 #include "platform/platform_types.h"
 #include "utils/agent.h"
 #include "utils/scheduler.h"
@@ -161,6 +162,8 @@ bool QuorinApp::loadRootView()
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QString::fromLatin1(WallPictureProvider::kId), new WallPictureProvider);
+    // Loading the view makes the window, and with it the driver's set-up for the window's display.
+    GraphicsWarmUp::wait();
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         showFatal(QStringLiteral("界面加载失败，请重新安装 Quorin双师。"));
@@ -178,6 +181,8 @@ bool QuorinApp::loadRootView()
     connect(this, &QuorinApp::firstFrameDrawn, this, [] { CallStack::warmUpInBackground(); }, Qt::SingleShotConnection);
     // Decoded ahead for a screen that did not take it (another one came first): not kept.
     connect(this, &QuorinApp::firstFrameDrawn, this, [] { WallPictureProvider::dropAhead(); }, Qt::SingleShotConnection);
+    // The window's context now holds the driver.
+    connect(this, &QuorinApp::firstFrameDrawn, this, [] { GraphicsWarmUp::release(); }, Qt::SingleShotConnection);
     auto syncScale = [this]() { DesignScale::instance()->setWindowSize(m_window->width(), m_window->height()); };
     connect(m_window, &QWindow::widthChanged, this, syncScale);
     connect(m_window, &QWindow::heightChanged, this, syncScale);
@@ -243,5 +248,6 @@ void QuorinApp::showFatal(const QString &message)
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->setInitialProperties({{QStringLiteral("fatalMessage"), message}});
+    GraphicsWarmUp::wait();
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/app/FatalWindow.qml")));
 }

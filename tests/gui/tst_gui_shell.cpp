@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +20,7 @@
 #include <QQuickWindow>
 #include <QSGTexture>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace GuiSupport;
@@ -419,6 +421,36 @@ private slots:
         // The last page does not leave.
         QVERIFY(!call("pop", {}));
         QCOMPARE(stack->property("depth").toInt(), 1);
+    }
+
+    // The program as a teacher starts it, a few times in a row on this display: every start draws its first frame.
+    // The display's driver is loaded ahead on a thread of the program's own, and the window waits for it; nothing of
+    // that may keep the window from being made or from drawing.
+    void everyStartOfTheProgramDrawsItsFirstFrame()
+    {
+        const QString binary = qEnvironmentVariable("QUORIN_BUILD_DIR") + QStringLiteral("/src/quorin");
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !QFile::exists(binary))
+            QSKIP("needs the built program and an X display");
+        for (int run = 0; run < 3; ++run) {
+            QTemporaryDir settings;
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("XDG_CONFIG_HOME", settings.path());
+            env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            program.start(binary, {"--service-url", "https://127.0.0.1:9", "--network-check-host", "localhost"});
+            QVERIFY(program.waitForStarted());
+            QByteArray output;
+            QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("frame rendered") ||
+                                         program.state() == QProcess::NotRunning,
+                                     30000);
+            output += program.readAll();
+            QVERIFY2(output.contains("frame rendered"), qPrintable(QString("start %1: %2").arg(run).arg(output.left(2000))));
+            program.kill();
+            program.waitForFinished(5000);
+        }
     }
 
     void layoutFollowsAWindowResize()
