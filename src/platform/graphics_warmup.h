@@ -12,8 +12,8 @@ void start();
 // Returns once that work is done, at once when none was started. Two set-ups of the driver at the same time are
 // not safe: the first window is made only after this.
 void wait();
-// Lets go of what the work held (a connection of its own to the display); once the window has drawn, when the
-// window's own context holds the driver.
+// Lets go of what the work held (an EGL display of its own, without a window system); once the window has drawn,
+// when the window's own context holds the driver.
 void release();
 
 } // namespace GraphicsWarmUp

@@ -447,7 +447,8 @@ private slots:
                                          program.state() == QProcess::NotRunning,
                                      30000);
             output += program.readAll();
-            QVERIFY2(output.contains("frame rendered"), qPrintable(QString("start %1: %2").arg(run).arg(output.left(2000))));
+            QVERIFY2(output.contains("frame rendered"),
+                     qPrintable(QString("start %1: %2").arg(run).arg(output.left(2000))));
             program.kill();
             program.waitForFinished(5000);
         }

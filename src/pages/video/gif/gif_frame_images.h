@@ -13,9 +13,9 @@
 // Frames are named by their asset path ("assets/images/gif/knowledge1.png") and the pixel size
 // they are decoded at (the size a view shows them; an empty size keeps the file's own), and
 // read from the program's resources. The cache lives on the GUI thread only: background
-// decoders hand their pictures back through queued signals, so no lock is needed. It is bounded (least recently
-// used pictures go first) because three animations of 45 full-colour frames already weigh
-// tens of megabytes.
+// decoders hand their pictures back through queued signals, so no lock is needed. It is
+// bounded (least recently used pictures go first): frames decoded at their files' size and in
+// full colour, as a size-less request keeps them, weigh about 18 MB per animation.
 namespace GifFrameImages {
 
 struct Decoded
