@@ -64,16 +64,15 @@ class TstGuiHome : public QObject
         QTRY_COMPARE(DesignScale::instance()->windowHeight(), qreal(h));
         QVERIFY(waitForPagesSettled(window()));
     }
-    // Loads the week again and waits for the scroll that follows (a frame, then 100 ms).
+    ScheduleScroller *scroller() const { return window()->findChild<ScheduleScroller *>(); }
+    // Loads the week again and waits for the scroll that follows (a frame, then 100 ms) to have run.
     void reloadSchedule()
     {
-        auto *scroller = window()->findChild<ScheduleScroller *>();
-        QVERIFY(scroller);
-        QSignalSpy scrolled(scroller, &ScheduleScroller::scrollTo);
-        const int before = m_service->requests("index").size();
+        QVERIFY(scroller());
+        QSignalSpy applied(home(), &HomeController::lessonDaysChanged);
         home()->getData();
-        QTRY_COMPARE_WITH_TIMEOUT(m_service->requests("index").size(), before + 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(scrolled.size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isPending(), 10000);
     }
     void verifyCardsDrawn(const QImage &shot)
     {
@@ -107,6 +106,9 @@ private slots:
         m_app = startSignedIn(*m_service, &why);
         QVERIFY2(m_app, qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(home() && home()->scheduleReady(), 10000);
+        // The first load's scroll, which would otherwise land in the middle of a case.
+        QVERIFY(scroller());
+        QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isPending(), 10000);
         QVERIFY(waitForPagesSettled(window()));
     }
 

@@ -15,13 +15,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
 
 namespace GuiSupport {
 
@@ -216,19 +214,13 @@ bool openLessonNamed(QQuickWindow *window, const QString &title)
         qWarning("no home screen");
         return false;
     }
-    // A schedule that arrives now is followed, a frame and 100 ms later, by the screen's own jump to the first
-    // class not over; a card clicked before it would move under the pointer.
-    const bool arrivesNow = !home->scheduleReady();
-    QObject *scroller = window->findChild<QObject *>(QStringLiteral("scheduleScroller"));
-    std::unique_ptr<QSignalSpy> jumped;
-    if (scroller)
-        jumped = std::make_unique<QSignalSpy>(scroller, SIGNAL(scrollTo(qreal,int)));
-    if (!QTest::qWaitFor([&] { return home->scheduleReady(); }, 10000)) {
+    // A schedule that arrives is followed, a frame and 100 ms later, by the screen's own jump to the first class
+    // not over; a card clicked before it would move under the pointer.
+    auto *scroller = window->findChild<ScheduleScroller *>();
+    if (!QTest::qWaitFor([&] { return home->scheduleReady() && (!scroller || !scroller->isPending()); }, 10000)) {
         qWarning("no schedule");
         return false;
     }
-    if (arrivesNow && jumped && jumped->isValid() && jumped->isEmpty())
-        jumped->wait(2000);
     ScheduleModel *model = home->schedule();
     int row = -1;
     for (int r = 0; r < model->rowCount() && row < 0; ++r) {

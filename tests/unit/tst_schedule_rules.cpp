@@ -162,6 +162,33 @@ private slots:
         QCOMPARE(scrolled.first().at(1).toInt(), 1);
     }
 
+    // A reload clears the days, then fills them: two changes, one jump, a full wait after the last of them. The
+    // scroller says an attempt is still to come until it has run.
+    void changesInARowGiveOneScroll()
+    {
+        ScopedManualScheduler time;
+        time.scheduler.setNow(at("2024-03-14 08:10:00"));
+        HomeController home;
+        home._applyIndex({{"lessons", Json::array({{{"lessons", {lesson("2024-03-14", "08:00", "08:40")}}}})}});
+        ScheduleScroller scroller;
+        scroller.setModel(home.schedule());
+        QSignalSpy scrolled(&scroller, &ScheduleScroller::scrollTo);
+        QVERIFY(!scroller.isPending());
+        scroller.schedule();
+        time.scheduler.advance(60);
+        scroller.schedule();
+        QVERIFY(scroller.isPending());
+        time.scheduler.advance(99);
+        QCOMPARE(scrolled.count(), 0);
+        QVERIFY(scroller.isPending());
+        QTest::ignoreMessage(QtDebugMsg, "尝试滚动到第一个未完成项");
+        time.scheduler.advance(1);
+        QCOMPARE(scrolled.count(), 1);
+        QVERIFY(!scroller.isPending());
+        time.scheduler.advance(1000);
+        QCOMPARE(scrolled.count(), 1);
+    }
+
     void maskedPhone_data()
     {
         QTest::addColumn<QString>("mobile");

@@ -215,11 +215,23 @@ void ScheduleScroller::setWindow(QQuickWindow *window)
 void ScheduleScroller::schedule()
 {
     QPointer<ScheduleScroller> self(this);
+    const quint64 call = ++m_scheduled;
+    if (!m_pending) {
+        m_pending = true;
+        emit pendingChanged();
+    }
     // The list builds its rows for the new model after the frame; the short wait lets it finish
     // laying them out, so the content is tall enough for the offset the view is asked to reach.
-    auto afterFrame = [self]() {
-        if (self)
-            Scheduler::instance()->singleShot(100, self, [self]() { self->run(); });
+    auto afterFrame = [self, call]() {
+        if (!self)
+            return;
+        Scheduler::instance()->singleShot(100, self, [self, call]() {
+            if (call != self->m_scheduled)
+                return;
+            self->run();
+            self->m_pending = false;
+            emit self->pendingChanged();
+        });
     };
     if (m_window && m_window->isVisible()) {
         connect(m_window, &QQuickWindow::frameSwapped, this, afterFrame, Qt::SingleShotConnection);

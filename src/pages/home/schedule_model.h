@@ -97,6 +97,7 @@ class ScheduleScroller : public QObject
     Q_OBJECT
     Q_PROPERTY(ScheduleModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(bool pending READ isPending NOTIFY pendingChanged)
 public:
     using QObject::QObject;
 
@@ -105,14 +106,19 @@ public:
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
 
-    // Schedules one scroll attempt (after the next frame, then 100 ms).
+    // Schedules one scroll attempt (after the next frame, then 100 ms). Another call before the attempt starts the
+    // wait again: one attempt follows the last of several changes in a row (a reload clears the days, then fills
+    // them), with the list laid out for the newest.
     Q_INVOKABLE void schedule();
+    // Whether an attempt is still to come; it turns false once the attempt has run.
+    bool isPending() const { return m_pending; }
     // The attempt itself; returns the design offset asked for, or -1.
     int run();
 
 signals:
     void modelChanged();
     void windowChanged();
+    void pendingChanged();
     // The view jumps, without animation, so that the row at this design-height offset lies at
     // its top (limited by its range).
     void scrollTo(qreal designOffset, int row);
@@ -120,4 +126,7 @@ signals:
 private:
     QPointer<ScheduleModel> m_model;
     QPointer<QQuickWindow> m_window;
+    bool m_pending = false;
+    // Counts the calls of schedule(); an attempt runs only if no later call came.
+    quint64 m_scheduled = 0;
 };
