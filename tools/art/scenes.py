@@ -8,7 +8,8 @@ import random
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
-from artlib import ACCENT, CYAN, DARK1, DARK2, DARK3, GOLD, LIME, bokeh, linear_gradient, radial_gradient, save
+from artlib import (ACCENT, CYAN, DARK1, DARK2, DARK3, GOLD, LIME, bokeh, linear_gradient, radial_gradient, save,
+                    save_fast_decoding)
 
 FULL = (1920, 1080)
 Q = (480, 270)  # working size of the soft layers
@@ -174,8 +175,8 @@ def write_all(out):
     img = out + "/"
     names = ["home_bg.png"] + [f"home_bg_{i}.png" for i in range(1, 6)]
     for i, name in enumerate(names):
-        save(home_bg(i), img + name)
-    save(ppt_bg(), img + "ppt_bg.png")
-    save(exercise_bg(), img + "exercise_bg.png")
-    save(answer_bg(), img + "answer_bg.png")
+        save_fast_decoding(home_bg(i), img + name)
+    save_fast_decoding(ppt_bg(), img + "ppt_bg.png")
+    save_fast_decoding(exercise_bg(), img + "exercise_bg.png")
+    save_fast_decoding(answer_bg(), img + "answer_bg.png")
     save(answer_end(), img + "answer_end.png", palette=True)
