@@ -11,7 +11,14 @@ with nothing arriving. The bare window is bench/bare_window (it links only Qt Qu
 
 Run from the build folder under a display:
     xvfb-run -a -s '-screen 0 1920x1080x24' python3 ../bench/startup_memory.py [runs] [settle-seconds]
+        [--cpus 0,1] [--also NAME=PATH]...
+  --cpus LIST    starts both programs bound to these processors (the display server is not), as on a
+                 machine with that many: the software rasteriser and Qt's thread pool size themselves to
+                 the processors a process may use. Its figures are named with a suffix, e.g. _2cpu.
+  --also NAME=PATH  another build of quorin (the program before a change, say) as one more side, started
+                 the same way in the same alternation.
 """
+import argparse
 import os
 import statistics
 import subprocess
@@ -20,14 +27,26 @@ import tempfile
 import threading
 import time
 
-runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
-settle = float(sys.argv[2]) if len(sys.argv) > 2 else 8.0
+parser = argparse.ArgumentParser()
+parser.add_argument("runs", nargs="?", type=int, default=5)
+parser.add_argument("settle", nargs="?", type=float, default=8.0)
+parser.add_argument("--cpus", default="", help="comma-separated processor numbers both programs are bound to")
+parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH", help="another quorin build")
+options = parser.parse_args()
+runs, settle = options.runs, options.settle
+cpus = {int(c) for c in options.cpus.split(",") if c.strip()}
+suffix = f"_{len(cpus)}cpu" if cpus else ""
 build = os.getcwd()
+QUORIN_ARGS = ["--service-url", "https://127.0.0.1:9", "--network-check-host", "localhost"]
 programs = {
     "bare": [os.path.join(build, "bench", "bare_window", "bench_bare_window")],
-    "quorin": [os.path.join(build, "src", "quorin"), "--service-url", "https://127.0.0.1:9",
-               "--network-check-host", "localhost"],
+    "quorin": [os.path.join(build, "src", "quorin")] + QUORIN_ARGS,
 }
+for item in options.also:
+    name, _, path = item.partition("=")
+    if not name or not path or name in programs:
+        sys.exit(f"--also takes NAME=PATH with a new name: {item}")
+    programs[name] = [os.path.abspath(path)] + QUORIN_ARGS
 for command in programs.values():
     if not os.path.exists(command[0]):
         sys.exit(f"{command[0]} not found: build it and run from the build folder")
@@ -48,7 +67,9 @@ def once(name):
         env.pop("QT_MESSAGE_PATTERN", None)
         first = []
         start = time.monotonic()
-        process = subprocess.Popen(programs[name], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        bind = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
+        process = subprocess.Popen(programs[name], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   preexec_fn=bind)
 
         def read():
             for raw in process.stdout:
@@ -66,10 +87,11 @@ def once(name):
     return first[0] * 1000, rss / 1024, anon / 1024
 
 
-once("bare"), once("quorin")  # warm the file cache, as a second start on a real machine would
-results = {"bare": [], "quorin": []}
+for name in programs:
+    once(name)  # warm the file cache, as a second start on a real machine would
+results = {name: [] for name in programs}
 for _ in range(runs):
-    for name in ("bare", "quorin"):
+    for name in programs:
         results[name].append(once(name))
 
 
@@ -77,14 +99,20 @@ def median(name, index):
     return statistics.median(r[index] for r in results[name])
 
 
-print(f"runs: {runs} alternating, memory read {settle:.0f} s after start")
-print(f"{'':22}{'bare window':>14}{'quorin sign-in':>16}{'ratio':>8}")
+bound = f", both bound to processors {options.cpus}" if cpus else ""
+print(f"runs: {runs} alternating, memory read {settle:.0f} s after start{bound}")
+others = [name for name in programs if name not in ("bare", "quorin")]
+print(f"{'':22}{'bare window':>14}{'quorin sign-in':>16}{'ratio':>8}" + "".join(f"{n:>16}{'ratio':>8}" for n in others))
 for label, index, unit in (("first frame", 0, "ms"), ("resident", 1, "MB"), ("resident anonymous", 2, "MB")):
-    b, q = median("bare", index), median("quorin", index)
-    print(f"{label + ' (' + unit + ')':22}{b:14.0f}{q:16.0f}{q / b:8.2f}")
+    b = median("bare", index)
+    line = f"{label + ' (' + unit + ')':22}{b:14.0f}"
+    for name in ["quorin"] + others:
+        q = median(name, index)
+        line += f"{q:{16}.0f}{q / b:8.2f}"
+    print(line)
 
 # The machine-readable lines bench/run reads: every run's value, quorin's against the bare window's of the same pair.
 for name, index, unit in (("startup_first_frame", 0, "ms"), ("signin_memory", 1, "MB"), ("signin_memory_anon", 2, "MB")):
     ours = ",".join(f"{r[index]:.6g}" for r in results["quorin"])
     anchor = ",".join(f"{r[index]:.6g}" for r in results["bare"])
-    print(f"BENCH name={name} unit={unit} ours={ours} anchor={anchor}", file=sys.stderr)
+    print(f"BENCH name={name}{suffix} unit={unit} ours={ours} anchor={anchor}", file=sys.stderr)
