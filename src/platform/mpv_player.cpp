@@ -4,9 +4,11 @@
 
 #include <QDebug>
 #include <QMetaObject>
+#include <QThread>
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +25,17 @@ enum PropertyId : quint64 {
 };
 
 const char *kFirstTrack = "1";
+
+// The decoder's own default is a thread per processor plus one, up to 16. Every frame thread keeps
+// its own decoding state and pictures in flight, and delays an entry's first picture by one more;
+// a lesson's videos (720p, at most 1080p) decode at their rate with a few. Machines with up to four
+// processors keep the default.
+constexpr int kMostDecoderThreads = 5;
+
+QByteArray decoderThreads()
+{
+    return QByteArray::number(std::min(QThread::idealThreadCount() + 1, kMostDecoderThreads));
+}
 
 qint64 secondsToMs(double seconds)
 {
@@ -84,6 +97,7 @@ void MpvPlayer::init()
     set("osc", "no");
     set("input-default-bindings", "no");
     set("hwdec", "no");
+    set("vd-lavc-threads", decoderThreads());
     // Every entry stops on its last frame; the end shows as eof-reached instead of a move to the next entry.
     set("keep-open", "always");
     // The pause that keep-open sets at an entry's end must not carry into the next entry.

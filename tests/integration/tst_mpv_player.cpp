@@ -1,6 +1,6 @@
 // The video player on real libmpv (no video or sound output) with lesson clips served by the demo service:
 // opening paused, jumping, cueing an entry paused, an entry's end, rate, buffering on a slow connection, a broken
-// entry, release.
+// entry, release, the decoder's threads.
 #include "demo_service.h"
 #include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <clocale>
 
 #include <mpv/client.h>
@@ -267,6 +269,19 @@ private slots:
         QCOMPARE(positions.size(), 0);
         QCOMPARE(player.currentIndex(), 0);
         QCOMPARE(player.rate(), 1.0);
+    }
+
+    // On a machine with many processors the decoder's default (a frame thread per processor, up to 16) cost
+    // tens of megabytes and a later first picture for nothing; up to four processors keep that default.
+    void theDecoderUsesAFewThreads()
+    {
+        MpvPlayer player(headless());
+        QVERIFY(player.core());
+        char *value = MpvLibrary::functions().get_property_string(player.core()->handle(), "vd-lavc-threads");
+        QVERIFY(value);
+        const int threads = QByteArray(value).toInt();
+        MpvLibrary::functions().free(value);
+        QCOMPARE(threads, std::min(QThread::idealThreadCount() + 1, 5));
     }
 
 private:
