@@ -37,10 +37,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
 #include <QtGui/qopenglcontext_platform.h>
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -387,7 +389,7 @@ int main(int argc, char *argv[])
     LessonScreen lesson(window);
     QList<double> oursWhole, oursLoad, oursStep, oursStepRestart, mpvWhole, mpvEntry, mpvStepMs, oursCpu, mpvCpuShare;
     QList<double> oursDropped, mpvDropped, bareDropped, oursRaster, mpvRaster, bareRaster;
-    QString oursAudio, mpvAudio, bareAudio;
+    QString oursAudio, mpvAudio, bareAudio, oursDecoderThreads;
     QList<double> oursRss, mpvRss;
     QList<double> swapRate, pictureRate, mpvPictureRate, played, oursPage, oursLesson, oursStart;
     QList<double> bareCpu, barePictureRate, openSwaps, stepSwaps, intoWindow;
@@ -462,6 +464,7 @@ int main(int argc, char *argv[])
         oursRaster << (threadsCpuSeconds(pid, "llvmpipe-") - raster0) / ((wall1 - wall0) / 1000.0);
         oursDropped << mpvText(player, "frame-drop-count").toDouble() - dropped0;
         oursAudio = mpvText(player, "current-ao");
+        oursDecoderThreads = mpvText(player, "vd-lavc-threads");
         oursRss << processRssMb(QCoreApplication::applicationPid());
         const double seconds = (wall1 - wall0) / 1000.0;
         oursCpu << (cpu1 - cpu0) / seconds;
@@ -523,6 +526,11 @@ int main(int argc, char *argv[])
     std::fprintf(stderr,
                  "audio output while playing: ours %s, mpv %s, our player alone %s (both sides given \"%s\")\n",
                  qPrintable(oursAudio), qPrintable(mpvAudio), qPrintable(bareAudio), qPrintable(kBenchAudioOutput));
+    // Not the same number of threads: the same pictures decoded, in software, by the same decoder.
+    std::fprintf(stderr,
+                 "decoder threads: ours %s (the program caps them), mpv its default (a thread per processor plus one, "
+                 "at most 16: %d here)\n",
+                 qPrintable(oursDecoderThreads), std::min(QThread::idealThreadCount() + 1, 16));
     std::fprintf(stderr, "our scene graph draws through %s; -1 marks a figure that could not be taken\n\n",
                  qPrintable(glKind));
     std::fprintf(stderr, "%-46s %8s %8s %6s\n", "", "ours", "mpv", "ratio");
