@@ -30,9 +30,14 @@ QtScheduler::~QtScheduler()
         delete timer;
 }
 
+void QtScheduler::startClockAt(const QDateTime &when)
+{
+    m_offsetMs = when.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch();
+}
+
 qint64 QtScheduler::nowMs() const
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch() + m_offsetMs;
 }
 
 Scheduler::TimerId QtScheduler::singleShot(qint64 delayMs, QObject *context, std::function<void()> fn)

@@ -41,6 +41,11 @@ public:
     QtScheduler();
     ~QtScheduler() override;
 
+    // The clock reads `when` now and runs on from there at the real pace; the timers are unchanged.
+    // For a classroom week of a known shape (the window tests, a demonstration against the demo service
+    // started with the same time).
+    void startClockAt(const QDateTime &when);
+
     qint64 nowMs() const override;
     TimerId singleShot(qint64 delayMs, QObject *context, std::function<void()> fn) override;
     TimerId periodic(qint64 periodMs, QObject *context, std::function<void()> fn) override;
@@ -52,6 +57,7 @@ private:
 
     std::map<TimerId, QTimer *> m_timers;
     TimerId m_next = 1;
+    qint64 m_offsetMs = 0;
 };
 
 // Virtual time for tests: nothing fires until advance() moves the clock.

@@ -140,9 +140,13 @@ private slots:
                                                            .arg(shown.height()).arg(viewport.x()).arg(viewport.y())
                                                            .arg(viewport.width()).arg(viewport.height())));
         const qreal contentY = list()->property("contentY").toReal() - list()->property("originY").toReal();
-        const qreal range = list()->property("contentHeight").toReal() - list()->height();
-        // At the top of the list, unless the end of the list stopped it short.
-        if (contentY < range - 1)
+        // At the top of the list, unless the end of the list stopped it short: the list is then placed with its
+        // last row at the bottom, the footer's top just below the view's edge (as on a Sunday, the demo week's
+        // last day). The scroll range, which takes in the footer, cannot tell that apart.
+        auto *footer = list()->property("footerItem").value<QQuickItem *>();
+        QVERIFY(footer);
+        const bool endInView = sceneRect(footer).top() <= viewport.bottom() + 4;
+        if (!endInView)
             QVERIFY2(qAbs(shown.top() - viewport.top()) <= 2, qPrintable(QString::number(shown.top() - viewport.top())));
         QVERIFY(contentY > 0);
     }

@@ -2,6 +2,7 @@
 
 #include "utils/agent.h"
 #include "utils/config.h"
+#include "utils/scheduler.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,6 +14,28 @@
 namespace {
 
 constexpr int startTimeoutMs = 20000;
+
+// The window tests run in one classroom week of a known shape, whatever day the machine's clock says: a running
+// class in the middle of the week, days of classes before and after it. Given QUORIN_TEST_NOW, the program's clock
+// starts there, once for the process, and runs on; every demo service started here is given the program's time,
+// so both make and read the same week. On the real clock a Sunday evening put the running class at the very end
+// of the list, and the checks made for a class mid-list failed. Empty when the clock is the real one.
+QString classroomNow()
+{
+    static const bool pinned = [] {
+        const QString when = qEnvironmentVariable("QUORIN_TEST_NOW");
+        if (when.isEmpty())
+            return false;
+        const QDateTime start = QDateTime::fromString(when, Qt::ISODate);
+        if (!start.isValid())
+            qFatal("QUORIN_TEST_NOW is not an ISO date and time: %s", qPrintable(when));
+        static QtScheduler classroom;
+        classroom.startClockAt(start);
+        Scheduler::setInstance(&classroom);
+        return true;
+    }();
+    return pinned ? Scheduler::instance()->now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
 
 } // namespace
 
@@ -53,6 +76,8 @@ DemoService::DemoService(const QStringList &extraArgs)
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     args << extraArgs;
+    if (const QString now = classroomNow(); !now.isEmpty() && !extraArgs.contains(QStringLiteral("--now")))
+        args << QStringLiteral("--now") << now;
     m_process.start(binary, args);
     if (!m_process.waitForStarted(startTimeoutMs)) {
         m_error = QStringLiteral("demo service did not start: ") + m_process.errorString();
