@@ -35,6 +35,9 @@ parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH", 
 options = parser.parse_args()
 runs, settle = options.runs, options.settle
 cpus = {int(c) for c in options.cpus.split(",") if c.strip()}
+if not cpus <= os.sched_getaffinity(0):
+    sys.exit(f"--cpus {options.cpus}: this process may use only processors "
+             f"{','.join(map(str, sorted(os.sched_getaffinity(0))))}")
 suffix = f"_{len(cpus)}cpu" if cpus else ""
 build = os.getcwd()
 QUORIN_ARGS = ["--service-url", "https://127.0.0.1:9", "--network-check-host", "localhost"]
@@ -108,7 +111,7 @@ for label, index, unit in (("first frame", 0, "ms"), ("resident", 1, "MB"), ("re
     line = f"{label + ' (' + unit + ')':22}{b:14.0f}"
     for name in ["quorin"] + others:
         q = median(name, index)
-        line += f"{q:{16}.0f}{q / b:8.2f}"
+        line += f"{q:16.0f}{q / b:8.2f}"
     print(line)
 
 # The machine-readable lines bench/run reads: every run's value, quorin's against the bare window's of the same pair.

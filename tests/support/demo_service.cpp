@@ -22,19 +22,20 @@ constexpr int startTimeoutMs = 20000;
 // of the list, and the checks made for a class mid-list failed. Empty when the clock is the real one.
 QString classroomNow()
 {
-    static const bool pinned = [] {
+    // Read from the classroom clock itself: a test may put another scheduler in place for a while.
+    static QtScheduler *const classroom = []() -> QtScheduler * {
         const QString when = qEnvironmentVariable("QUORIN_TEST_NOW");
         if (when.isEmpty())
-            return false;
+            return nullptr;
         const QDateTime start = QDateTime::fromString(when, Qt::ISODate);
         if (!start.isValid())
             qFatal("QUORIN_TEST_NOW is not an ISO date and time: %s", qPrintable(when));
-        static QtScheduler classroom;
-        classroom.startClockAt(start);
-        Scheduler::setInstance(&classroom);
-        return true;
+        static QtScheduler clock;
+        clock.startClockAt(start);
+        Scheduler::setInstance(&clock);
+        return &clock;
     }();
-    return pinned ? Scheduler::instance()->now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+    return classroom ? classroom->now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
 }
 
 } // namespace

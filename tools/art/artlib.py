@@ -211,7 +211,7 @@ def save_fast_decoding(img, path):
 
     The encoder's own choice is "Paeth" for nearly every row of a smooth picture, and undoing it
     is most of the decoding: a 1920 x 1080 picture takes about 22 ms to decode that way, 12 ms with
-    "Up", and its file is no larger. The pixels are the same either way. Worth it for the
+    "Up", and its file is about the same size. The pixels are the same either way. Worth it for the
     full-screen pictures, one of which the sign-in screen waits for before its first frame."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     img = img.convert("RGB")
