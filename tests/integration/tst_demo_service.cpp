@@ -452,6 +452,43 @@ private slots:
                  false);
     }
 
+    void anOutageCutsRefusesAndEnds()
+    {
+        DemoService dropped({QStringLiteral("--fail"), QStringLiteral("hd=throttle,bytes_per_sec=20000")});
+        QVERIFY2(dropped.isRunning(), qPrintable(dropped.errorString()));
+        // A video on its way when the network goes: it is cut, not finished later.
+        QNetworkReply *video = m_nam.get(QNetworkRequest(QUrl(dropped.hdHost() + QStringLiteral("/videos/l104_a.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(video->bytesAvailable() > 0, 10000);
+        QVERIFY(dropped.beginOutage(2));
+
+        QSignalSpy cut(video, &QNetworkReply::finished);
+        QVERIFY(cut.wait(5000));
+        // Qt may finish a cut reply without an error: what arrived is less than the file.
+        const QByteArray partial = video->readAll();
+        QVERIFY2(partial.size() < video->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+                 "the video was cut before its end");
+        video->deleteLater();
+
+        // Meanwhile nothing answers, calls and media alike.
+        const Fetched refusedCall = send(m_nam.post(
+            [&] {
+                QNetworkRequest request(dropped.serviceUrl());
+                request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  QByteArrayLiteral("application/x-www-form-urlencoded"));
+                return request;
+            }(),
+            "param=" + envelope(QStringLiteral("siteNameGet"), {}, {})));
+        QCOMPARE(refusedCall.status, 0);
+        QVERIFY(refusedCall.error != QNetworkReply::NoError);
+        QCOMPARE(dropped.http("GET", QStringLiteral("/sd/videos/l104_a.mp4"), {}, {}, 2000).status, 0);
+
+        // Then the same port answers again, with what was there before.
+        QVERIFY(dropped.waitUntilReachable(15000));
+        QCOMPARE(dropped.http("GET", QStringLiteral("/sd/videos/l104_a.mp4")).status, 200);
+        QVERIFY(!dropped.signIn().isEmpty());
+        QVERIFY2(dropped.stop(3000), "the service ends cleanly after an outage");
+    }
+
     void stopsPromptlyOnTerminate()
     {
         DemoService second({QStringLiteral("--fail"), QStringLiteral("index=slow,delay_ms=60000")});

@@ -1,5 +1,8 @@
 #include "demo_service.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "utils/agent.h"
 #include "utils/config.h"
 #include "utils/scheduler.h"
@@ -245,6 +248,23 @@ bool DemoService::setUpdateOffer(const QJsonObject &offer)
 bool DemoService::reset()
 {
     return admin(QStringLiteral("/admin/reset"), QJsonObject{});
+}
+
+bool DemoService::beginOutage(double seconds)
+{
+    return admin(QStringLiteral("/admin/outage"), QJsonObject{{QStringLiteral("seconds"), seconds}});
+}
+
+bool DemoService::waitUntilReachable(int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (http("GET", QStringLiteral("/admin/fail"), {}, {}, 1000).status == 200)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 QJsonArray DemoService::requests() const

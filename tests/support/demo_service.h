@@ -57,6 +57,11 @@ public:
     bool setUpdateOffer(const QJsonObject &offer);
     // Clears every switch and both logs and restores the start-up update offer; sessions stay.
     bool reset();
+    // A network drop: for `seconds` every connection fails (what is under way is cut, new connections are
+    // refused, the admin calls of this class included), then the service answers again on the same port.
+    bool beginOutage(double seconds);
+    // Waits (without an event loop) until the service answers again; false when it does not within the time.
+    bool waitUntilReachable(int timeoutMs = 60000) const;
 
     // Calls received on the service endpoint, oldest first; each {"func", "funcs", "param", "body",
     // "content_type", "token_sent", "token_valid", "time_ms"} with password and token masked as "******".

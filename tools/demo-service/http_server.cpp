@@ -9,6 +9,10 @@
 #include <thread>
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace demo {
 
@@ -21,10 +25,47 @@ std::mutex sleepMutex;
 std::condition_variable sleepWake;
 std::atomic<bool> stopping{false};
 
+// An outage cuts everything that is under way as well as refusing new connections: slow replies and files
+// being sent watch this as they watch the stop.
+using SteadyClock = std::chrono::steady_clock;
+std::atomic<SteadyClock::rep> outageUntil{0};
+std::atomic<int> outagesBegun{0};
+
+bool inOutage()
+{
+    return SteadyClock::now().time_since_epoch().count() < outageUntil.load();
+}
+
+// Shuts down the server's accepted connections on `localPort`: those from `remotePort` when it is above 0,
+// every other one than -remotePort's otherwise (0: all of them).
+// the peer sees the connection end with no reply, as when a network goes away. The library keeps owning and
+// closing the descriptors; shutting a socket down does not free its number, so nothing else is touched.
+void cutConnections(int localPort, int remotePort)
+{
+    rlimit limit{};
+    const rlim_t highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::min<rlim_t>(limit.rlim_cur, 65536) : 1024;
+    for (int fd = 3; fd < static_cast<int>(highest); ++fd) {
+        struct stat info{};
+        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != localPort)
+            continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue; // the listening socket
+        const int from = ntohs(peer.sin_port);
+        if (remotePort > 0 ? from == remotePort : from != -remotePort)
+            shutdown(fd, SHUT_RDWR);
+    }
+}
+
 bool pause(long long milliseconds)
 {
     std::unique_lock lock(sleepMutex);
-    return !sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return stopping.load(); });
+    return !sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [] { return stopping.load() || inOutage(); });
 }
 
 std::string dump(const Json &value)
@@ -88,6 +129,15 @@ DemoServer::DemoServer(Service &service, FailureSwitches &switches, std::string 
     svr.new_task_queue = [] { return new httplib::ThreadPool(24); };
     svr.set_payload_max_length(8 * 1024 * 1024);
 
+    // A request that still arrives during an outage (on a connection accepted just before it) is cut like
+    // the rest, whatever it asks for.
+    svr.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        if (!inOutage())
+            return httplib::Server::HandlerResponse::Unhandled;
+        log(req.method + " " + req.path + " [outage: connection cut]");
+        cutConnections(port_, req.remote_port);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     svr.Post("/veltrano/f.php", [this](const httplib::Request &req, httplib::Response &res) { handleCall(req, res); });
     svr.Get(R"(/(hd|sd|covers|images|site|download)(/.*)?)",
             [this](const httplib::Request &req, httplib::Response &res) { serveFile(req.matches[1], req, res); });
@@ -95,6 +145,18 @@ DemoServer::DemoServer(Service &service, FailureSwitches &switches, std::string 
     svr.Post("/admin/fail", [this](const httplib::Request &req, httplib::Response &res) { handleAdminFail(req, res); });
     svr.Get("/admin/fail", [this](const httplib::Request &, httplib::Response &res) {
         sendJson(res, {{"ok", true}, {"switches", switches_.toJson()}});
+    });
+    svr.Post("/admin/outage", [this](const httplib::Request &req, httplib::Response &res) {
+        const Json body = Json::parse(req.body, nullptr, false);
+        const Json seconds = body.is_object() ? body.value("seconds", Json()) : Json();
+        if (!seconds.is_number() || seconds.get<double>() <= 0 || seconds.get<double>() > 3600) {
+            sendJson(res, {{"ok", false}, {"error", "expected {\"seconds\": N} with 0 < N <= 3600"}}, 400);
+            return;
+        }
+        const auto ms = static_cast<long long>(seconds.get<double>() * 1000);
+        log("admin: outage for " + std::to_string(ms) + " ms");
+        sendJson(res, {{"ok", true}, {"ms", ms}});
+        beginOutage(ms, req.remote_port);
     });
     svr.Post("/admin/update",
              [this](const httplib::Request &req, httplib::Response &res) { handleAdminUpdate(req, res); });
@@ -127,7 +189,50 @@ int DemoServer::bind(int port)
 
 bool DemoServer::run()
 {
-    return server_->listen_after_bind();
+    for (int outagesSeen = 0;; outagesSeen = outagesBegun) {
+        const bool ok = server_->listen_after_bind();
+        // Connections kept open from before an outage can hold the return for a few seconds: a short outage may
+        // be over by now, and the port is taken again all the same.
+        if (stopping || outagesBegun == outagesSeen)
+            return ok;
+        // An outage: nobody listens on the port (connections are refused) until it is over, then the same port
+        // is taken again.
+        {
+            std::unique_lock lock(sleepMutex);
+            sleepWake.wait(lock, [] { return stopping.load() || !inOutage(); });
+        }
+        if (stopping)
+            return true;
+        bool bound = false;
+        for (int attempt = 0; attempt < 50 && !bound && !stopping; ++attempt) {
+            bound = server_->bind_to_port("127.0.0.1", port_);
+            if (!bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!bound)
+            return stopping.load();
+        log("outage over: listening again");
+    }
+}
+
+void DemoServer::beginOutage(long long milliseconds, int sparedPort)
+{
+    const auto until = (SteadyClock::now() + std::chrono::milliseconds(milliseconds)).time_since_epoch().count();
+    auto current = outageUntil.load();
+    while (current < until && !outageUntil.compare_exchange_weak(current, until)) {
+    }
+    ++outagesBegun;
+    // Waking every pause cuts slow replies and throttled files; closing the listening socket refuses new
+    // connections. The waiter in run() wakes again once the outage is over.
+    sleepWake.notify_all();
+    // Nobody listens from now on; the connections already open are cut once the asking one has its answer.
+    server_->stop();
+    std::thread([this, milliseconds, sparedPort] {
+        // The connection that asked for the outage still has its answer to receive; it closes after that.
+        cutConnections(port_, -sparedPort);
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        sleepWake.notify_all();
+    }).detach();
 }
 
 void DemoServer::stop()
@@ -205,7 +310,11 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
     if (failure) {
         log("  failure switch: " + dump(failure->toJson()));
         if (failure->mode == "slow") {
-            pause(failure->number("delay_ms", 3000));
+            // A reply parked when an outage begins is cut with it.
+            if (!pause(failure->number("delay_ms", 3000)) && inOutage()) {
+                cutConnections(port_, req.remote_port);
+                return;
+            }
         } else if (failure->mode == "html") {
             sendHtmlError(res, static_cast<int>(failure->number("status", 500)));
             return;
@@ -260,7 +369,7 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
         const long long interval = failure->number("interval_ms", 1000);
         res.set_content_provider(text->size(), jsonType,
                                  [text, interval](size_t offset, size_t, httplib::DataSink &sink) {
-                                     if (stopping || !sink.write(text->data() + offset, 1))
+                                     if (stopping || inOutage() || !sink.write(text->data() + offset, 1))
                                          return false;
                                      return pause(interval);
                                  });
@@ -293,9 +402,13 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
         res.set_content("not found\n", "text/plain");
         return;
     }
+    if (failure && failure->mode == "slow")
+        pause(failure->number("delay_ms", 3000));
+    if (failure && failure->mode == "slow" && inOutage()) {
+        cutConnections(port_, req.remote_port);
+        return;
+    }
     if (failure) {
-        if (failure->mode == "slow")
-            pause(failure->number("delay_ms", 3000));
         if (failure->mode == "html") {
             sendHtmlError(res, static_cast<int>(failure->number("status", 500)));
             return;
@@ -333,7 +446,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     if (failure && failure->mode == "nolength") {
         // Chunked: the length is never announced.
         res.set_chunked_content_provider(mimeType(path.string()), [file, size](size_t offset, httplib::DataSink &sink) {
-            if (stopping)
+            if (stopping || inOutage())
                 return false;
             if (offset >= size) {
                 sink.done();
@@ -356,7 +469,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     res.set_content_provider(size, mimeType(path.string()),
                              [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](
                                  size_t offset, size_t length, httplib::DataSink &sink) {
-                                 if (stopping)
+                                 if (stopping || inOutage())
                                      return false;
                                  size_t chunk = std::min<size_t>(length, 64 * 1024);
                                  if (stallAfter >= 0) {

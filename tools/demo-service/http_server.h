@@ -27,6 +27,10 @@ public:
     // Serves until stop() is called from another thread.
     bool run();
     void stop();
+    // Every connection fails for the given time, as on a network that has gone away: what is under way is cut,
+    // new connections are refused (nobody listens on the port); the admin endpoints too.
+    // The connection from sparedPort (the one asking, when above 0) is left to receive its answer.
+    void beginOutage(long long milliseconds, int sparedPort = 0);
 
 private:
     std::string baseUrl() const;
