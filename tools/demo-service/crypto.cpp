@@ -1,18 +1,6 @@
 #include "crypto.h"
 
-#include <array>
-#include <fstream>
-#include <memory>
-#include <stdexcept>
-#include <vector>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 namespace demo {
-
-namespace {
 
 std::string toHex(const unsigned char *data, size_t size)
 {
@@ -24,58 +12,6 @@ std::string toHex(const unsigned char *data, size_t size)
         out.push_back(digits[data[i] & 0x0f]);
     }
     return out;
-}
-
-} // namespace
-
-std::string randomHex(int bytes)
-{
-    std::vector<unsigned char> buffer(static_cast<size_t>(bytes));
-    if (RAND_bytes(buffer.data(), bytes) != 1)
-        throw std::runtime_error("no random bytes available");
-    return toHex(buffer.data(), buffer.size());
-}
-
-std::string hashPassword(const std::string &salt, const std::string &password)
-{
-    // Enough work to make a leaked table costly, little enough that a sign-in stays instant.
-    constexpr int iterations = 20000;
-    std::array<unsigned char, 32> key{};
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), static_cast<int>(key.size()), key.data())
-        != 1)
-        throw std::runtime_error("password hashing failed");
-    return toHex(key.data(), key.size());
-}
-
-bool constantTimeEquals(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string md5OfFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
-        return {};
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = in.gcount();
-        if (got > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got)) != 1)
-            return {};
-    }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1)
-        return {};
-    return toHex(digest.data(), length);
 }
 
 } // namespace demo

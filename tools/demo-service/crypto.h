@@ -1,6 +1,8 @@
-// Small OpenSSL wrappers: random tokens, salted password hashes, file digests.
+// Random tokens, salted password hashes, file digests: the system's cryptography (OpenSSL on Linux,
+// CNG on Windows) in a few calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace demo {
@@ -11,6 +13,8 @@ std::string randomHex(int bytes);
 std::string hashPassword(const std::string &salt, const std::string &password);
 // Comparison whose time does not depend on where the texts differ.
 bool constantTimeEquals(const std::string &a, const std::string &b);
+// Lower-case hex of `size` bytes.
+std::string toHex(const unsigned char *data, size_t size);
 // MD5 of a file's bytes as lower-case hex; empty when the file cannot be read.
 std::string md5OfFile(const std::string &path);
 

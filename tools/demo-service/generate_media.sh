@@ -9,8 +9,13 @@ font="Noto Sans CJK SC"
 tmp="$out.tmp"
 rm -rf "$tmp"
 mkdir -p "$tmp/hd/videos" "$tmp/sd/videos" "$tmp/covers" "$tmp/images" "$tmp/site" "$tmp/download" "$tmp/text"
+# Filters name their text files relative to here: a Windows path's drive colon would end a filter option.
+tmp=$(cd "$tmp" && pwd)
+out=${tmp%.tmp}
+cd "$tmp"
 
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+# FFMPEG names the program where it is not on PATH (the Windows build).
+ff() { "${FFMPEG:-ffmpeg}" -hide_banner -loglevel error -nostdin -y "$@"; }
 
 # clip SIZE SECONDS TONE FILTER OUT: a 25 fps test pattern with a sine tone, the text FILTER drawn over it.
 clip() {
@@ -48,9 +53,9 @@ echo "$videos" | while IFS='|' read -r name seconds tone title; do
     for def in hd sd; do
         if [ "$def" = hd ]; then size=1280x720; big=64; small=36; else size=640x360; big=32; small=18; fi
         label=$(echo "$def" | tr a-z A-Z)
-        text="drawtext=font='$font':textfile=$tmp/text/$name.title:fontsize=$big:fontcolor=white"
+        text="drawtext=font='$font':textfile=text/$name.title:fontsize=$big:fontcolor=white"
         text="$text:box=1:boxcolor=$titlebox:boxborderw=$((big / 3)):x=(w-tw)/2:y=h*0.30"
-        text="$text,drawtext=font='$font':textfile=$tmp/text/$name.number:fontsize=$small:fontcolor=white"
+        text="$text,drawtext=font='$font':textfile=text/$name.number:fontsize=$small:fontcolor=white"
         text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.50"
         text="$text,drawtext=font='$font':text='$label %{pts\:hms}':fontsize=$small:fontcolor=yellow"
         text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
@@ -59,7 +64,7 @@ echo "$videos" | while IFS='|' read -r name seconds tone title; do
     # The first cover is taller than the screen, so slide mode has something to scroll.
     if [ "$name" = l101_intro ]; then cover=1280x2160; else cover=1280x720; fi
     ff -f lavfi -i "smptehdbars=size=$cover:duration=1" -frames:v 1 \
-        -vf "drawtext=font='$font':textfile=$tmp/text/$name.title:fontsize=72:fontcolor=white:box=1:boxcolor=0x1E3A8A@0.85:boxborderw=30:x=(w-tw)/2:y=200,drawtext=font='$font':text='幻灯片':fontsize=40:fontcolor=white:x=(w-tw)/2:y=360" \
+        -vf "drawtext=font='$font':textfile=text/$name.title:fontsize=72:fontcolor=white:box=1:boxcolor=0x1E3A8A@0.85:boxborderw=30:x=(w-tw)/2:y=200,drawtext=font='$font':text='幻灯片':fontsize=40:fontcolor=white:x=(w-tw)/2:y=360" \
         "$tmp/covers/$name.png"
 done
 
@@ -67,7 +72,7 @@ done
 # points the HD host there plays the lesson's first segment for longer than the lesson clips last.
 mkdir -p "$tmp/hd/long/videos"
 printf '情境导入：分披萨' > "$tmp/text/long.title"
-text="drawtext=font='$font':textfile=$tmp/text/long.title:fontsize=64:fontcolor=white"
+text="drawtext=font='$font':textfile=text/long.title:fontsize=64:fontcolor=white"
 text="$text:box=1:boxcolor=black@0.6:boxborderw=21:x=(w-tw)/2:y=h*0.30"
 text="$text,drawtext=font='$font':text='HD %{pts\:hms}':fontsize=36:fontcolor=yellow"
 text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
@@ -100,6 +105,8 @@ HTML
 head -c 3145728 /dev/zero | tr '\0' 'Q' > "$tmp/download/veltrano-setup.exe"
 printf 'Quorin demo installer\n' >> "$tmp/download/veltrano-setup.exe"
 
+# Out of the folder before it is moved (Windows does not move a folder in use).
+cd ..
 rm -rf "$tmp/text" "$out"
 mv "$tmp" "$out"
 touch "$out/.stamp"

@@ -1,22 +1,21 @@
 // quorin-demo-service: a loopback stand-in for the classroom service, with a sample school and its media.
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <pthread.h>
-#include <unistd.h>
 
 #include "crypto.h"
 #include "http_server.h"
 #include "school.h"
 #include "service.h"
+#include "stop_request.h"
 #include "switches.h"
 
 #ifndef QUORIN_DEMO_MEDIA_DIR
@@ -84,8 +83,9 @@ int main(int argc, char **argv)
         } else if (arg == "--now") {
             const std::string text = value("--now");
             std::tm local{};
-            const char *end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
-            if (!end || *end != '\0') {
+            std::istringstream in(text);
+            in >> std::get_time(&local, "%Y-%m-%dT%H:%M:%S");
+            if (in.fail() || in.peek() != std::char_traits<char>::eof()) {
                 std::fprintf(stderr, "--now: expected YYYY-MM-DDTHH:MM:SS, got %s\n", text.c_str());
                 return 2;
             }
@@ -110,12 +110,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "warning: media folder %s does not exist; videos and pictures will be missing\n",
                      mediaDir.c_str());
 
-    // Signals are taken by one thread with sigwait, so every other thread (the server's workers) never sees them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Before the server's worker threads exist: a stop request reaches the waiter below only.
+    demo::prepareStopRequest();
 
     const std::string installer = mediaDir + "/download/" + installerFile;
     std::error_code error;
@@ -139,9 +135,8 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     std::atomic<bool> finished{false};
-    std::thread waiter([&server, &finished, signals, quiet] {
-        int received = 0;
-        sigwait(&signals, &received);
+    std::thread waiter([&server, &finished, quiet] {
+        demo::waitForStopRequest();
         if (finished)
             return;
         server.stop();
@@ -153,14 +148,13 @@ int main(int argc, char **argv)
             if (!quiet)
                 std::fprintf(stderr, "demo service stopped\n");
             std::fflush(nullptr);
-            _exit(0);
+            std::_Exit(0);
         }
     });
     const bool ok = server.run();
     finished = true;
-    // run() also returns when the server fails: a process-wide signal wakes the waiter if it still waits (it stays
-    // blocked and pending otherwise).
-    kill(getpid(), SIGTERM);
+    // run() also returns when the server fails: wake the waiter if it still waits.
+    demo::requestStop();
     waiter.join();
     if (!quiet)
         std::fprintf(stderr, "demo service stopped\n");

@@ -168,7 +168,11 @@ Json School::weekSchedule(const Teacher &teacher, std::time_t now) const
 {
     using namespace std::chrono;
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     const year_month_day today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                                day{static_cast<unsigned>(local.tm_mday)}};
     const sys_days todayDays{today};
