@@ -9,7 +9,9 @@
 #   3. the checks of the Core Audio volume, the call stack and the program folder run under
 #      wine: headless, in a throw-away prefix, each with a time limit;
 #   4. packaging/windows/quorin.nsi builds an installer from a stand-in payload, which installs
-#      and uninstalls itself under wine.
+#      and uninstalls itself under wine;
+#   5. the GitHub Actions workflows are well formed, name only paths, scripts and CMake options
+#      that exist, and name the same steps as docs/windows.md (scripts/check_workflows.py).
 # Installs the Debian packages it needs (through scripts/setup.sh); safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,13 +59,18 @@ echo "no Linux-only or Windows-only header or call outside the platform files"
 
 # ---------------------------------------------------------------------------------------------
 step "packages"
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 nsis
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 nsis python3-yaml python3-pefile
 CXX=x86_64-w64-mingw32-g++-posix
 WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$WINE" ] || fail "no wine64 found"
 echo "compiler: $($CXX --version | head -1)"
 echo "wine: $("$WINE" --version 2>/dev/null || echo unknown)"
+
+# ---------------------------------------------------------------------------------------------
+step "workflows"
+# Debian's interpreter: python3-yaml installs into it, not into a user-level Python earlier on PATH.
+/usr/bin/python3 scripts/check_workflows.py "$ROOT" || fail "the workflows (see above)"
 
 OUT=$(mktemp -d /tmp/quorin-windows.XXXXXX)
 export WINEPREFIX="$OUT/prefix"
@@ -154,6 +161,32 @@ passed=$(grep -c '^ok  ' "$OUT/wine.log" || true)
 cd "$ROOT"
 
 # ---------------------------------------------------------------------------------------------
+step "demo service for Windows"
+# The Windows build's tests start the demo service: its sources, with the Windows counterparts of
+# the platform files, compile for Windows (cpp-httplib's own library is not here for MinGW, so
+# the service is not linked), and its cryptography (CNG) gives what OpenSSL gives on Linux.
+demo_win=(main.cpp crypto.cpp crypto_win.cpp stop_request_win.cpp school.cpp lessons.cpp service.cpp
+  switches.cpp request_log.cpp http_server.cpp)
+mkdir -p "$OUT/demo/include"
+ln -sfn /usr/include/nlohmann "$OUT/demo/include/nlohmann"
+ln -sf /usr/include/httplib.h "$OUT/demo/include/httplib.h"
+for file in "${demo_win[@]}"; do
+  "$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -I"$OUT/demo/include" -c "tools/demo-service/$file" \
+    -o "$OUT/demo/${file%.cpp}.o" || fail "tools/demo-service/$file does not cross-compile"
+done
+echo "cross-compiled: tools/demo-service/ (${#demo_win[@]} files)"
+"$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -Itools/demo-service -static tests/windows/demo_crypto_check.cpp \
+  "$OUT/demo/crypto.o" "$OUT/demo/crypto_win.o" -lbcrypt -o "$OUT/demo_crypto_check.exe" || fail "linking demo_crypto_check.exe"
+head -c 100000 /dev/urandom >"$OUT/demo/sample.bin"
+(cd "$OUT" && wine_run demo_crypto_check.exe 'demo\sample.bin') || fail "demo_crypto_check.exe (see its output above)"
+tr -d '\r' <"$OUT/wine.log" >"$OUT/demo/crypto.txt"
+expected_pbkdf2=$(/usr/bin/python3 -c 'import hashlib; print(hashlib.pbkdf2_hmac("sha256", b"password", b"salt", 20000).hex())')
+grep -qx "pbkdf2 $expected_pbkdf2" "$OUT/demo/crypto.txt" || fail "the password hash differs from OpenSSL's PBKDF2"
+grep -qx "md5 $(md5sum "$OUT/demo/sample.bin" | cut -d' ' -f1)" "$OUT/demo/crypto.txt" || fail "the file digest differs from md5sum's"
+passed=$((passed + $(grep -c '^ok  ' "$OUT/demo/crypto.txt") + 2))
+echo "the demo service's password hash and file digest match Linux's"
+
+# ---------------------------------------------------------------------------------------------
 step "installer"
 VERSION=$(sed -nE 's/^project\(Quorin VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 [ -n "$VERSION" ] || fail "no version in CMakeLists.txt"
@@ -166,26 +199,94 @@ setup="quorin-$VERSION-setup.exe"
 makensis -V2 -WX "-DVERSION=$VERSION" "-DPAYLOAD=$payload" "-DOUTFILE=$OUT/$setup" packaging/windows/quorin.nsi ||
   fail "makensis"
 echo "built $setup ($(stat -c %s "$OUT/$setup") bytes)"
+# The version a school's inventory and Explorer's properties show.
+/usr/bin/python3 - "$OUT/$setup" "$VERSION" <<'PY' || fail "the installer's version properties"
+import sys, pefile
+pe = pefile.PE(sys.argv[1])
+version = sys.argv[2]
+fixed = pe.VS_FIXEDFILEINFO[0]
+numbers = [fixed.ProductVersionMS >> 16, fixed.ProductVersionMS & 0xFFFF, fixed.ProductVersionLS >> 16]
+strings = {}
+for info in pe.FileInfo[0]:
+    if info.Key == b"StringFileInfo":
+        for table in info.StringTable:
+            strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+problems = [f"{key} is {strings.get(key)!r}" for key in ("ProductVersion", "FileVersion") if strings.get(key) != version]
+if ".".join(map(str, numbers)) != version:
+    problems.append(f"the numeric product version is {numbers}")
+if "Quorin" not in strings.get("ProductName", ""):
+    problems.append(f"ProductName is {strings.get('ProductName')!r}")
+if problems:
+    sys.exit("installer properties: " + "; ".join(problems))
+print(f"properties: {strings['ProductName']} {strings['ProductVersion']}")
+PY
+
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Quorin"
 shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorin双师.lnk"
   "$drive_c/users/Public/Desktop/Quorin双师.lnk")
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorin'
-wine_run "$OUT/$setup" /S || fail "the installer"
-for f in quorin.exe uninstall.exe platforms/qwindows.dll fonts/DIGITA.ttf; do
-  [ -f "$installed/$f" ] || fail "not installed: $f"
+# Each user keeps settings, log and video cache in their own local application data: the wine
+# user and a second teacher registered as a profile of the PC.
+profiles='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList'
+wine_run reg add "$profiles\\S-1-5-21-1000-1000-1000-1001" /v ProfileImagePath /t REG_EXPAND_SZ \
+  /d '%SystemDrive%\users\teacher2' /f >/dev/null || fail "registering a second profile"
+user_data=("$drive_c/users/$(id -un)/AppData/Local/Quorin" "$drive_c/users/teacher2/AppData/Local/Quorin")
+for d in "${user_data[@]}"; do
+  mkdir -p "$d/logs" "$d/cache"
+  echo "[store]" >"$d/settings.ini"
 done
-for f in "${shortcuts[@]}"; do [ -f "$f" ] || fail "no shortcut: $f"; done
-wine_run reg query "$uninstall_key" /v UninstallString >/dev/null || fail "no uninstall entry"
-echo "installed into Program Files with Start-menu and desktop shortcuts and an uninstall entry"
-wine_run 'C:\Program Files\Quorin\uninstall.exe' /S || fail "the uninstaller"
-# The uninstaller runs from a copy of itself in the temporary folder: wait until it is done.
-for _ in $(seq 120); do [ -e "$installed" ] || break; sleep 0.5; done
-[ ! -e "$installed" ] || fail "the uninstaller left $installed"
-for f in "${shortcuts[@]}"; do [ ! -e "$f" ] || fail "the uninstaller left $f"; done
-if wine_run reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstaller left its entry"; fi
-echo "uninstalled: folder, shortcuts and entry removed"
+printf '[quorin]\r\nservice_url = https://service.school.example\r\n' >"$OUT/school.ini"
+school_ini="Z:${OUT//\//\\}\\school.ini"
+
+install() { wine_run "$OUT/$setup" /S "$@"; }
+uninstall() {
+  wine_run 'C:\Program Files\Quorin\uninstall.exe' /S "$@" || fail "the uninstaller $*"
+  # The uninstaller runs from a copy of itself in the temporary folder: wait until it is done.
+  for _ in $(seq 120); do [ -e "$installed/uninstall.exe" ] || break; sleep 0.5; done
+  sleep 1
+}
+expect_installed() {
+  for f in quorin.exe uninstall.exe platforms/qwindows.dll fonts/DIGITA.ttf; do
+    [ -f "$installed/$f" ] || fail "not installed: $f"
+  done
+  for f in "${shortcuts[@]}"; do [ -f "$f" ] || fail "no shortcut: $f"; done
+  wine_run reg query "$uninstall_key" /v DisplayVersion >"$OUT/entry.txt" 2>&1 || fail "no uninstall entry"
+  grep -q "DisplayVersion.*$VERSION" "$OUT/entry.txt" || fail "the uninstall entry does not name version $VERSION"
+}
+expect_program_removed() {
+  for f in quorin.exe uninstall.exe platforms fonts; do
+    [ ! -e "$installed/$f" ] || fail "the uninstaller left $installed/$f"
+  done
+  for f in "${shortcuts[@]}"; do [ ! -e "$f" ] || fail "the uninstaller left $f"; done
+  if wine_run reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstaller left its entry"; fi
+}
+
+# A school's preset that cannot be read stops the installation before anything is installed.
+if install "/INI=Z:\\no\\such\\quorin.ini"; then fail "the installer took a missing /INI file"; fi
+[ ! -e "$installed" ] || fail "an installation with a missing /INI file left $installed"
+
+install "/INI=$school_ini" || fail "the installer"
+expect_installed
+cmp -s "$OUT/school.ini" "$installed/quorin.ini" || fail "/INI did not put the school's quorin.ini beside the program"
+# The next version installed over it (as the updater does) keeps the school's file.
+install || fail "installing over the installed version"
+cmp -s "$OUT/school.ini" "$installed/quorin.ini" || fail "installing over the program lost quorin.ini"
+echo "installed into Program Files with /INI, Start-menu and desktop shortcuts, an uninstall entry of $VERSION"
+
+uninstall
+expect_program_removed
+[ -f "$installed/quorin.ini" ] || fail "the uninstaller removed the school's quorin.ini unasked"
+for d in "${user_data[@]}"; do [ -f "$d/settings.ini" ] || fail "the uninstaller removed $d unasked"; done
+echo "uninstalled: program, shortcuts and entry removed; quorin.ini and both users' settings kept"
+
+install || fail "installing again"
+uninstall /REMOVESETTINGS
+expect_program_removed
+[ ! -e "$installed" ] || fail "uninstalling with /REMOVESETTINGS left $installed"
+for d in "${user_data[@]}"; do [ ! -e "$d" ] || fail "uninstalling with /REMOVESETTINGS left $d"; done
+echo "uninstalled with /REMOVESETTINGS: folder, quorin.ini and every user's settings, log and cache removed"
 
 printf '\ncheck-windows: done in %d s\n' $((SECONDS - started))
-# The checks under wine, one line each above, and the installer round trip.
-printf 'check-windows: %d passed, 0 failed\n' $((passed + 1))
+# The checks under wine, one line each above, the workflows and the installer round trip.
+printf 'check-windows: %d passed, 0 failed\n' $((passed + 2))
