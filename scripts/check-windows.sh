@@ -165,7 +165,7 @@ step "demo service for Windows"
 # The Windows build's tests start the demo service: its sources, with the Windows counterparts of
 # the platform files, compile for Windows (cpp-httplib's own library is not here for MinGW, so
 # the service is not linked), and its cryptography (CNG) gives what OpenSSL gives on Linux.
-demo_win=(main.cpp crypto.cpp crypto_win.cpp stop_request_win.cpp school.cpp lessons.cpp service.cpp
+demo_win=(main.cpp crypto.cpp crypto_win.cpp stop_request_win.cpp connection_cut_win.cpp school.cpp lessons.cpp service.cpp
   switches.cpp request_log.cpp http_server.cpp)
 mkdir -p "$OUT/demo/include"
 ln -sfn /usr/include/nlohmann "$OUT/demo/include/nlohmann"

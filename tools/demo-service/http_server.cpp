@@ -9,10 +9,8 @@
 #include <thread>
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
+
+#include "connection_cut.h"
 
 namespace demo {
 
@@ -34,31 +32,6 @@ std::atomic<int> outagesBegun{0};
 bool inOutage()
 {
     return SteadyClock::now().time_since_epoch().count() < outageUntil.load();
-}
-
-// Shuts down the server's accepted connections on `localPort`: those from `remotePort` when it is above 0,
-// every other one than -remotePort's otherwise (0: all of them).
-// the peer sees the connection end with no reply, as when a network goes away. The library keeps owning and
-// closing the descriptors; shutting a socket down does not free its number, so nothing else is touched.
-void cutConnections(int localPort, int remotePort)
-{
-    rlimit limit{};
-    const rlim_t highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::min<rlim_t>(limit.rlim_cur, 65536) : 1024;
-    for (int fd = 3; fd < static_cast<int>(highest); ++fd) {
-        struct stat info{};
-        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
-        sockaddr_in local{}, peer{};
-        socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != localPort)
-            continue;
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
-            continue; // the listening socket
-        const int from = ntohs(peer.sin_port);
-        if (remotePort > 0 ? from == remotePort : from != -remotePort)
-            shutdown(fd, SHUT_RDWR);
-    }
 }
 
 bool pause(long long milliseconds)
