@@ -62,13 +62,18 @@ def load_workflow(path):
     return data
 
 
+def known_keys(where, mapping, allowed, problems):
+    """False when `mapping` is not a mapping; every key it has that `allowed` lacks is a problem."""
+    if not isinstance(mapping, dict):
+        problems.append(f"{where}: not a mapping")
+        return False
+    problems += [f"{where}: unknown key {key!r}" for key in mapping if key not in allowed]
+    return True
+
+
 def check_keys(name, data, problems):
-    if not isinstance(data, dict):
-        problems.append(f"{name}: not a mapping at the top")
+    if not known_keys(name, data, TOP_KEYS, problems):
         return
-    for key in data:
-        if key not in TOP_KEYS:
-            problems.append(f"{name}: unknown top-level key {key!r}")
     for key in ("on", "jobs"):
         if key not in data:
             problems.append(f"{name}: no {key!r}")
@@ -83,12 +88,8 @@ def check_keys(name, data, problems):
         return
     for job_id, job in jobs.items():
         where = f"{name}: job {job_id}"
-        if not isinstance(job, dict):
-            problems.append(f"{where}: not a mapping")
+        if not known_keys(where, job, JOB_KEYS, problems):
             continue
-        for key in job:
-            if key not in JOB_KEYS:
-                problems.append(f"{where}: unknown key {key!r}")
         needs = job.get("needs", [])
         for need in [needs] if isinstance(needs, str) else needs:
             if need not in jobs:
@@ -112,12 +113,8 @@ def check_keys(name, data, problems):
 
 
 def check_step(where, step, problems):
-    if not isinstance(step, dict):
-        problems.append(f"{where}: not a mapping")
+    if not known_keys(where, step, STEP_KEYS, problems):
         return
-    for key in step:
-        if key not in STEP_KEYS:
-            problems.append(f"{where}: unknown key {key!r}")
     if ("uses" in step) == ("run" in step):
         problems.append(f"{where}: needs exactly one of 'uses' and 'run'")
     if "uses" in step:
