@@ -380,6 +380,11 @@ void Soak::updateAndDownload()
                                   .value("data").toObject().value("info").toObject();
     const QString url = offer.value("download_url_win").toString();
     const qint64 size = qint64(offer.value("filesize").toDouble());
+    AppVersionInfo info;
+    info.downloadUrlWin = url.toStdString();
+    info.md5 = offer.value("md5").toString().toStdString();
+    info.filesize = size;
+    QFile::remove(AppUpdater::partialPath(info));
     if (url.isEmpty() || size <= 0) {
         step("update offer", false);
         return;
@@ -387,13 +392,13 @@ void Soak::updateAndDownload()
     m_service.setFailure("download", "drop", {{"after_bytes", double(size / 2)}, {"times", 1}});
     const qsizetype filesBefore = m_service.fileRequests().size();
     QString error = "-", path;
-    updater->_downloadExe(task, url, [&](const QString &p, const QString &e) { path = p, error = e; });
+    updater->_downloadExe(task, info, [&](const QString &p, const QString &e) { path = p, error = e; });
     (void)QTest::qWaitFor([&] { return error != "-"; }, 60000);
     const bool cut = !error.isEmpty() && error != "-";
     step("download cut", cut);
     m_cuts += cut;
     error = "-";
-    updater->_downloadExe(task, url, [&](const QString &p, const QString &e) { path = p, error = e; });
+    updater->_downloadExe(task, info, [&](const QString &p, const QString &e) { path = p, error = e; });
     (void)QTest::qWaitFor([&] { return error != "-"; }, 120000);
     const bool done = error.isEmpty() && !path.isEmpty();
     step("download resumed to the end", done);

@@ -108,6 +108,10 @@ int main(int argc, char *argv[])
     InstanceRegistry::instance()->put(new HomeController);
     AppUpdater updater;
     const QString task = AppUpdater::installedVersion();
+    AppVersionInfo offer;
+    offer.downloadUrlWin = url.toStdString();
+    offer.md5 = servedMd5.toStdString();
+    offer.filesize = size;
 
     std::vector<double> ours, theirs, growth;
     double peakAll = 0;
@@ -125,7 +129,7 @@ int main(int argc, char *argv[])
         QString error;
         QElapsedTimer clock;
         clock.start();
-        updater._downloadExe(task, url, [&](const QString &, const QString &e) {
+        updater._downloadExe(task, offer, [&](const QString &, const QString &e) {
             error = e;
             loop.quit();
         });

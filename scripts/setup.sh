@@ -25,6 +25,8 @@ PACKAGES=(
   xvfb xauth x11-utils ffmpeg imagemagick
   # the download benchmark's reference client
   curl
+  # a stock web server serving the installer to the update tests (run by them on loopback, own prefix)
+  nginx-light
   # GL call traces of the picture path (where a frame's pixel work goes)
   apitrace
   # font files built at build time (tools/fonts) and the artwork generator (tools/art)

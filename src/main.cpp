@@ -1,4 +1,5 @@
 #include "app/quorin_app.h"
+#include "instance/single_instance.h"
 #include "platform/graphics_warmup.h"
 #include "platform/program_path.h"
 #include "screens.h"
@@ -6,6 +7,8 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -38,8 +41,28 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
 
+    // One program per user: a second start brings the first one's window forward and ends.
+    SingleInstance instance;
+    if (instance.claim(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)) ==
+        SingleInstance::Claim::AnotherRunning) {
+        std::fputs("quorin: 程序已在运行，已切换到正在运行的窗口\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+
     registerScreens();
     QuorinApp root;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &root, [&root] {
+        std::fputs("quorin: 再次启动，已切换到本窗口\n", stdout);
+        std::fflush(stdout);
+        QQuickWindow *window = root.window();
+        if (!window)
+            return;
+        if (window->visibility() == QWindow::Minimized || !window->isVisible())
+            window->showMaximized();
+        window->raise();
+        window->requestActivate();
+    });
     const bool started = root.start();
     // The reason is on screen (when a window could be shown); leave once it is closed.
     const int code = started || (root.engine() && !root.engine()->rootObjects().isEmpty()) ? app.exec() : 0;

@@ -4,17 +4,20 @@
 #include "entity/json_convert_content.h"
 #include "pages/home/home_controller.h"
 #include "routes/my_navigator_observer.h"
+#include "update/installer_check.h"
 #include "update/installer_download.h"
 #include "update/update_dialog.h"
+#include "update/update_offer.h"
 #include "utils/agent.h"
-#include "utils/scheduler.h"
 #include "utils/storage_service.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
+#include <QVersionNumber>
 
 int AppUpdater::inactivityLimitMs = Agent::kTransferTimeoutMs;
 
@@ -30,11 +33,20 @@ QString totalKey(const QString &taskId)
     return taskId + QStringLiteral("_total");
 }
 
-// The download is written here and takes the installer's name only once it is complete, so a
-// cut download never leaves a half-written installer under the name that gets launched.
-QString partialPath(const QString &installer)
+// Beside the progress: which offer it belongs to, and the validator of the answer the part came from.
+QString offerKey(const QString &taskId)
 {
-    return installer + QStringLiteral(".part");
+    return taskId + QStringLiteral("_offer");
+}
+
+QString validatorKey(const QString &taskId)
+{
+    return taskId + QStringLiteral("_validator");
+}
+
+bool isFailureMap(const nlohmann::ordered_json &result)
+{
+    return result.is_object() && result.contains("errno");
 }
 
 } // namespace
@@ -47,8 +59,11 @@ AppUpdater::AppUpdater(QObject *parent)
 
 AppUpdater::~AppUpdater()
 {
-    // A download cut here resumes from its stored progress at the next check.
+    // A download cut here resumes from its stored progress at the next check; a check of a file
+    // still running stops (it answers to this object only).
     delete m_download;
+    if (m_periodic)
+        Scheduler::instance()->cancel(m_periodic);
 }
 
 AppUpdater *AppUpdater::instance()
@@ -62,11 +77,26 @@ QString AppUpdater::installedVersion()
     return QStringLiteral(QUORIN_VERSION);
 }
 
+bool AppUpdater::isNewer(const QString &offered, const QString &installed)
+{
+    qsizetype rest = 0;
+    const QVersionNumber theirs = QVersionNumber::fromString(offered.trimmed(), &rest);
+    if (theirs.isNull())
+        return true;
+    return QVersionNumber::compare(theirs, QVersionNumber::fromString(installed)) > 0;
+}
+
 QString AppUpdater::installerPath()
 {
     // Qt gives no temporary folder when the configured one does not exist.
     const QString temp = QDir::tempPath();
     return temp.isEmpty() ? QString() : QDir::toNativeSeparators(temp + QStringLiteral("/veltrano.exe"));
+}
+
+QString AppUpdater::partialPath(const AppVersionInfo &offer)
+{
+    const QString installer = installerPath();
+    return installer.isEmpty() ? QString() : installer + '.' + UpdateOffer::key(offer) + QStringLiteral(".part");
 }
 
 QString AppUpdater::megabytesText(qint64 bytes)
@@ -92,6 +122,8 @@ void AppUpdater::clearDownloadProgress(const QString &taskId)
 {
     StorageService::remove(progressKey(taskId));
     StorageService::remove(totalKey(taskId));
+    StorageService::remove(offerKey(taskId));
+    StorageService::remove(validatorKey(taskId));
     StorageService::remove(QStringLiteral("current_task_id"));
 }
 
@@ -99,14 +131,30 @@ HomeController *AppUpdater::home() const
 {
     auto *controller = InstanceRegistry::instance()->find<HomeController>();
     // A controller created while the download runs (after a sign-in) learns of it here.
-    if (controller && m_download)
+    if (controller && m_busy)
         controller->updateDownloadStatus(true);
     return controller;
 }
 
+AppUpdater::OfferHistory &AppUpdater::historyOf(const AppVersionInfo &offer)
+{
+    const QString key = UpdateOffer::key(offer);
+    if (m_history.key != key)
+        m_history = OfferHistory{key};
+    return m_history;
+}
+
+bool AppUpdater::givenUp(const AppVersionInfo &offer)
+{
+    return historyOf(offer).rejected > kMaxRefetches;
+}
+
 void AppUpdater::startPeriodicCheck()
 {
-    Scheduler::instance()->periodic(kCheckPeriodMs, this, [this] { checkUpdate(m_lastScreen); });
+    // Every home screen asks (one per sign-in); a second timer would only double the checks.
+    if (m_periodic && Scheduler::instance()->isActive(m_periodic))
+        return;
+    m_periodic = Scheduler::instance()->periodic(kCheckPeriodMs, this, [this] { checkUpdate(m_lastScreen); });
 }
 
 void AppUpdater::checkUpdate(QObject *screen)
@@ -129,24 +177,57 @@ void AppUpdater::_applyCheckResult(QObject *screen, const Json &result)
         HomeController *controller = home();
         if (!controller)
             throw std::runtime_error("no HomeController is registered");
+        // A check that overlapped another one learnt nothing: what the other one finds stands.
+        if (isFailureMap(result) && result.value("errmsg", Json()) == "func already called") {
+            qDebug().noquote() << "更新检查重复，保持当前状态";
+            emit checkFinished();
+            return;
+        }
         if (!result.is_object())
             throw std::runtime_error("the result is not a JSON object: " + JsonConvert::textOf(result));
         const AppVersionEntity entity = AppVersionEntity::fromJson(result);
         qDebug().noquote() << QStringLiteral("序列化检查更新结果: ") + (entity.update ? "true" : "false") + "    " +
                                   QString::fromStdString(entity.info ? entity.info->toJson().dump() : "null");
+        // A service that could not be asked says nothing about an installer already on its way or on disk.
+        if (isFailureMap(result) && (m_busy || controller->isDownloadCompleted())) {
+            qDebug().noquote() << "更新检查失败，保留当前下载: " +
+                                      QString::fromStdString(JsonConvert::textOf(result.value("errmsg", Json())));
+            emit checkFinished();
+            return;
+        }
         if (!entity.update || !entity.info) {
             controller->updateVersionInfo(false, nullptr);
             emit checkFinished();
             return;
         }
-        const Json info = entity.info->toJson();
-        if (controller->isDownloadCompleted()) {
-            const QString page = MyNavigatorObserver::instance().currentPage;
-            qDebug().noquote() << "当前页面: " + page;
-            if (page == QLatin1String("home"))
-                showUpdateDialog(screen, info);
+        const AppVersionInfo &offer = *entity.info;
+        const QString version = QString::fromStdString(offer.version);
+        const char *unusable = nullptr;
+        if (!isNewer(version, installedVersion()))
+            unusable = "the offered version is not newer than the installed one";
+        else if (!InstallerCheck::isDigest(UpdateOffer::md5(offer)))
+            unusable = "the offer's md5 is not 32 hexadecimal digits, so its installer could never be checked";
+        else if (givenUp(offer))
+            unusable = "its installer failed its check too often in this run";
+        if (unusable) {
+            qDebug().noquote() << QStringLiteral("忽略更新 ") + version + " (" + installedVersion() + "): " +
+                                      QString::fromLatin1(unusable);
+            controller->updateVersionInfo(false, nullptr);
             emit checkFinished();
             return;
+        }
+        const Json info = offer.toJson();
+        if (controller->isDownloadCompleted()) {
+            if (UpdateOffer::key(offer) == m_completedKey) {
+                const QString page = MyNavigatorObserver::instance().currentPage;
+                qDebug().noquote() << "当前页面: " + page;
+                if (page == QLatin1String("home"))
+                    showUpdateDialog(screen, info);
+                emit checkFinished();
+                return;
+            }
+            // Another installer is offered now: the one on disk is not it.
+            forgetCompleted(controller);
         }
         controller->updateVersionInfo(true, info);
         if (controller->isDownloading()) {
@@ -154,119 +235,50 @@ void AppUpdater::_applyCheckResult(QObject *screen, const Json &result)
             emit checkFinished();
             return;
         }
-        _downloadExe(installedVersion(), QString::fromStdString(entity.info->downloadUrlWin),
-                     [this](const QString &, const QString &error) {
-                         if (!error.isEmpty()) {
-                             qDebug().noquote() << "更新包下载失败: " + error;
-                             if (HomeController *now = home())
-                                 now->updateDownloadStatus(false);
-                         }
-                         emit checkFinished();
-                     });
+        const qint64 wait = historyOf(offer).notBeforeMs - Scheduler::instance()->nowMs();
+        if (wait > 0) {
+            qDebug().noquote() << QStringLiteral("更新包稍后重试下载: in ") + QString::number((wait + 999) / 1000) + " s";
+            emit checkFinished();
+            return;
+        }
+        _downloadExe(installedVersion(), offer, [this](const QString &, const QString &error) {
+            if (!error.isEmpty()) {
+                qDebug().noquote() << "更新包下载失败: " + error;
+                if (HomeController *now = home())
+                    now->updateDownloadStatus(false);
+            }
+            emit checkFinished();
+        });
     } catch (const std::exception &e) {
         qDebug().noquote() << "更新检查失败: " + QString::fromUtf8(e.what());
         emit checkFinished();
     }
 }
 
-void AppUpdater::_downloadExe(const QString &taskId, const QString &url, DownloadDone done)
+void AppUpdater::forgetCompleted(HomeController *controller)
 {
-    auto later = [this, done](const QString &path, const QString &error) {
-        QMetaObject::invokeMethod(this, [done, path, error] { done(path, error); }, Qt::QueuedConnection);
-    };
-    HomeController *controller = home();
-    if (!controller) {
-        later(QString(), QStringLiteral("no HomeController is registered"));
-        return;
-    }
-    if (m_download || controller->isDownloading()) {
-        qDebug().noquote() << "已有下载任务，无法开始新下载";
-        later(QString(), QString());
-        return;
-    }
-    controller->updateDownloadStatus(true);
-    StorageService::setString(QStringLiteral("current_task_id"), taskId);
+    m_completedKey.clear();
+    m_completedOffer = AppVersionInfo();
     StorageService::setBool(QStringLiteral("is_download_completed"), false);
-
-    const QString installer = installerPath();
-    const Progress stored = getDownloadProgress(taskId);
-    m_taskId = taskId;
-    m_offset = stored.done;
-    m_total = stored.total;
-    m_done = std::move(done);
-    m_download = new InstallerDownload(m_network, QUrl(url), partialPath(installer), m_offset, m_total,
-                                       inactivityLimitMs, this);
-    connect(m_download, &InstallerDownload::progress, this, &AppUpdater::onProgress);
-    connect(m_download, &InstallerDownload::restartedFromZero, this, &AppUpdater::onRestartedFromZero);
-    connect(m_download, &InstallerDownload::finished, this, &AppUpdater::onDownloadEnded);
-    m_download->start();
-}
-
-void AppUpdater::onProgress(qint64 received, qint64 expected)
-{
-    if (expected <= 0)
-        return;
-    const qint64 done = m_offset + received;
-    // Without a stored total, a resumed answer's length is only the rest: the whole is offset + rest.
-    if (m_total < 1)
-        m_total = m_offset + expected;
-    saveDownloadProgress(m_taskId, done, m_total);
-    if (HomeController *controller = home())
-        controller->updateProgress(megabytesText(done), megabytesText(m_total), double(done) / double(m_total));
-}
-
-void AppUpdater::onRestartedFromZero()
-{
-    // The total of this new start comes from its own answer.
-    m_offset = 0;
-    m_total = 0;
-    StorageService::remove(progressKey(m_taskId));
-    StorageService::remove(totalKey(m_taskId));
-}
-
-void AppUpdater::onDownloadEnded(const QString &downloadError)
-{
-    m_download->deleteLater();
-    m_download = nullptr;
-    DownloadDone done = std::move(m_done);
-    m_done = nullptr;
-
-    const QString installer = installerPath();
-    QString error = downloadError;
-    if (error.isEmpty()) {
-        // Replaces an installer of an earlier download, if any.
-        QFile::remove(installer);
-        QFile part(partialPath(installer));
-        if (!part.rename(installer))
-            error = QStringLiteral("cannot move the download to ") + installer + ": " + part.errorString();
-    }
-    HomeController *controller = home();
-    if (!error.isEmpty()) {
-        qDebug().noquote() << "下载异常: " + error;
-        if (controller)
-            controller->updateDownloadStatus(false);
-        emit downloadFinished(QString(), error);
-        if (done)
-            done(QString(), error);
-        return;
-    }
-
-    clearDownloadProgress(m_taskId);
     if (controller) {
-        controller->updateApkPath(QDir::fromNativeSeparators(installer));
-        controller->updateDownloadStatus(false);
-        controller->updateDownloadCompleted();
+        controller->updateDownloadCompleted(false);
+        controller->updateApkPath(QString());
+        controller->updateProgress(QStringLiteral("0"), QStringLiteral("0"), 0.0);
     }
-    StorageService::setString(QStringLiteral("apk_path"), installer);
-    StorageService::setBool(QStringLiteral("is_download_completed"), true);
+}
 
-    const QString page = MyNavigatorObserver::instance().currentPage;
-    qDebug().noquote() << "当前页面: " + page;
-    if (page == QLatin1String("home") && m_lastScreen && controller)
-        showUpdateDialog(m_lastScreen, controller->versionInfoJson());
-    emit downloadFinished(installer, QString());
-    if (done)
-        done(installer, QString());
+void AppUpdater::installerUnusable(const QString &path, const QString &reason)
+{
+    qDebug().noquote() << "安装包不可用，将重新下载: " + reason;
+    if (!m_completedKey.isEmpty()) {
+        OfferHistory &history = historyOf(m_completedOffer);
+        ++history.rejected;
+        history.notBeforeMs = Scheduler::instance()->nowMs() + (kFirstRetryWaitMs << std::min(history.rejected - 1, 8));
+    }
+    // Only the installer's own name is ever removed here.
+    if (QDir::fromNativeSeparators(path) == QDir::fromNativeSeparators(installerPath()))
+        QFile::remove(installerPath());
+    forgetCompleted(home());
 }
 
 void AppUpdater::showUpdateDialog(QObject *screen, const Json &info)

@@ -19,13 +19,16 @@ constexpr qint64 kReportBytes = 256 * 1024;
 } // namespace
 
 InstallerDownload::InstallerDownload(QNetworkAccessManager *network, const QUrl &url, const QString &partPath,
-                                     qint64 offset, qint64 knownTotal, int inactivityLimitMs, QObject *parent)
+                                     qint64 offset, qint64 knownTotal, const QByteArray &validator,
+                                     qint64 offeredSize, int inactivityLimitMs, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_url(url)
     , m_file(partPath)
     , m_offset(std::max<qint64>(0, offset))
-    , m_knownTotal(knownTotal)
+    , m_knownTotal(offeredSize > 0 ? offeredSize : knownTotal)
+    , m_validator(validator)
+    , m_offeredSize(std::max<qint64>(0, offeredSize))
     , m_inactivityLimitMs(inactivityLimitMs)
 {
 }
@@ -69,8 +72,14 @@ void InstallerDownload::start()
 void InstallerDownload::sendRequest()
 {
     QNetworkRequest request(m_url);
-    if (m_offset > 0)
+    // Stored bytes, not a compressed stream: only they have a length to count progress against.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (m_offset > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
+        // The rest of the same file, or the whole of the file that replaced it.
+        if (!m_validator.isEmpty())
+            request.setRawHeader("If-Range", m_validator);
+    }
     request.setTransferTimeout(m_inactivityLimitMs);
     m_accepted = false;
     m_received = 0;
@@ -104,6 +113,7 @@ void InstallerDownload::restartFromZero()
     }
     m_restarted = true;
     m_offset = 0;
+    m_validator.clear();
     if (!m_file.resize(0) || !m_file.seek(0)) {
         fail(QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
         return;
@@ -160,8 +170,29 @@ bool InstallerDownload::acceptResponse()
              m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         return false;
     }
+    // What a web server sends in the installer's place (a maintenance page, a log-in page) is no installer.
+    const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
+    if (type.startsWith(QLatin1String("text/html"))) {
+        fail(QStringLiteral("not an installer: the server sent an HTML page (") + type + ')', true);
+        return false;
+    }
+    if (m_offeredSize > 0) {
+        const qint64 whole = status == 206 ? m_rangeTotal : expected;
+        if (whole >= 0 && whole != m_offeredSize) {
+            fail(QStringLiteral("not an installer: the server's file has ") + QString::number(whole) +
+                     " bytes, the update record says " + QString::number(m_offeredSize),
+                 true);
+            return false;
+        }
+    }
     m_expected = expected;
     m_accepted = true;
+    // A strong ETag names this very file; otherwise its modification time does (a weak one may not stand in
+    // for a range).
+    const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+    const QByteArray modified = m_reply->rawHeader("Last-Modified").trimmed();
+    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : modified;
+    emit accepted(m_validator);
     return true;
 }
 
@@ -222,6 +253,12 @@ void InstallerDownload::onReplyFinished()
              QString::number(m_rangeTotal));
         return;
     }
+    if (m_offeredSize > 0 && m_offset + m_received != m_offeredSize) {
+        fail(QStringLiteral("not an installer: the server sent ") + QString::number(m_offset + m_received) +
+                 " bytes, the update record says " + QString::number(m_offeredSize),
+             true);
+        return;
+    }
     dropReply();
     m_file.close();
     if (m_file.error() != QFileDevice::NoError) {
@@ -229,15 +266,15 @@ void InstallerDownload::onReplyFinished()
         return;
     }
     m_ended = true;
-    emit finished(QString());
+    emit finished(QString(), false);
 }
 
-void InstallerDownload::fail(const QString &error)
+void InstallerDownload::fail(const QString &error, bool rejected)
 {
     if (m_ended)
         return;
     m_ended = true;
     dropReply();
     m_file.close();
-    emit finished(error);
+    emit finished(error, rejected);
 }

@@ -4,10 +4,10 @@
 #include "app/navigator.h"
 #include "pages/home/home_controller.h"
 #include "update/app_updater.h"
+#include "update/installer_check.h"
 #include "utils/scheduler.h"
 #include "utils/storage_service.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -73,8 +73,10 @@ UpdateDialog::UpdateDialog(AppVersionInfo info, bool forceUpdate, QString apkPat
     , m_apkPath(std::move(apkPath))
     , m_home(InstanceRegistry::instance()->find<HomeController>())
 {
-    if (m_home)
+    if (m_home) {
         connect(m_home, &HomeController::progressChanged, this, &UpdateDialog::progressChanged);
+        connect(m_home, &HomeController::isDownloadCompletedChanged, this, &UpdateDialog::progressChanged);
+    }
 }
 
 UpdateDialog *UpdateDialog::open(const AppVersionInfo &info, bool forceUpdate, const QString &apkPath)
@@ -96,6 +98,11 @@ double UpdateDialog::progress() const
     return m_home ? m_home->progress() : 0.0;
 }
 
+bool UpdateDialog::ready() const
+{
+    return m_home && m_home->isDownloadCompleted();
+}
+
 void UpdateDialog::closeTapped()
 {
     if (!isOpen() || !closeVisible())
@@ -115,9 +122,11 @@ void UpdateDialog::onRouteRemoved()
 
 void UpdateDialog::buttonTapped()
 {
-    const double now = progress();
-    qDebug().noquote() << "DIANLIGENGXIN" + QString::number(now);
-    if (now == 1.0)
+    // A second tap of an eager hand must not start a second installer before the program ends.
+    if (isLaunching())
+        return;
+    qDebug().noquote() << "DIANLIGENGXIN" + QString::number(progress());
+    if (ready())
         _installApk();
 }
 
@@ -128,34 +137,44 @@ void UpdateDialog::_installApk()
         path = m_apkPath;
     if (!QFile::exists(path)) {
         qDebug().noquote() << "安装文件不存在";
+        // Removed since it was checked (a cleaner of the temporary folder): fetched again.
+        AppUpdater::instance()->installerUnusable(path, QStringLiteral("no installer at ") + path);
         return;
     }
     const QString expected = QString::fromStdString(m_info.md5).trimmed();
     if (expected.isEmpty()) {
         // Code from the network is never run without a digest to check it against.
         qDebug().noquote() << "安装失败: the update record gives no MD5 digest; the installer is not run unchecked";
+        m_launchFailed = true;
+        emit progressChanged();
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "安装失败: cannot read " + path + ": " + file.errorString();
-        return;
-    }
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file)) {
-        qDebug().noquote() << "安装失败: cannot read " + path + ": " + file.errorString();
-        return;
-    }
-    const QString actual = QString::fromLatin1(hash.result().toHex());
-    if (actual.compare(expected, Qt::CaseInsensitive) != 0) {
-        qDebug().noquote() << "安装失败: MD5 mismatch: the installer has " + actual + ", the update record says " +
-                                  expected;
+    m_checking = true;
+    emit progressChanged();
+    InstallerCheck::verify(this, path, expected, true,
+                           [this, path](const InstallerVerdict &verdict) { onChecked(path, verdict); });
+}
+
+void UpdateDialog::onChecked(const QString &path, const InstallerVerdict &verdict)
+{
+    m_checking = false;
+    if (!verdict.signatureNote.isEmpty())
+        qDebug().noquote() << "安装包签名: " + verdict.signatureNote;
+    if (!verdict.ok) {
+        qDebug().noquote() << (verdict.missing ? QStringLiteral("安装文件不存在") : "安装失败: " + verdict.error);
+        // Changed, cut or refused since it was downloaded: no longer offered, and fetched again.
+        AppUpdater::instance()->installerUnusable(path, verdict.error);
+        emit progressChanged();
         return;
     }
     if (!InstallerLauncher::instance()->openFile(path)) {
         qDebug().noquote() << "安装失败: the system did not accept opening " + path;
+        m_launchFailed = true;
+        emit progressChanged();
         return;
     }
+    m_launched = true;
+    emit progressChanged();
     Scheduler::instance()->singleShot(kExitDelayMs, nullptr, [] {
         InstallerLauncher::instance()->endProgram(programWindow(), 0);
     });

@@ -7,6 +7,7 @@
 #include <QString>
 
 class HomeController;
+struct InstallerVerdict;
 class QWindow;
 
 // How a verified installer is started and the program ended so that the installer can replace
@@ -55,15 +56,21 @@ public:
     QString apkPath() const { return m_apkPath; }
     // The home controller's download progress, followed while the dialog is shown.
     double progress() const;
-    bool ready() const { return progress() == 1.0; }
-    bool closeVisible() const { return !(m_forceUpdate && progress() >= 1.0); }
+    // The installer is complete and verified (not merely at progress 1), and no launch is under way.
+    bool ready() const;
+    // A forced update hides it only over an installer that is ready; an installer that could not
+    // be launched never keeps the teacher from the class.
+    bool closeVisible() const { return !(m_forceUpdate && ready()) || m_launchFailed; }
     bool isOpen() const { return m_routeId != 0; }
+    // The installer is being checked before its launch, or has been handed to the system.
+    bool isLaunching() const { return m_checking || m_launched; }
 
     Q_INVOKABLE void closeTapped();
     // A tap anywhere on the button's row.
     Q_INVOKABLE void buttonTapped();
-    // Checks the installer, hands it to the system and ends the program; a failure leaves the
-    // dialog open (the console says why).
+    // Checks the installer (its digest and, where the program is signed, its signature; off the UI
+    // thread), hands it to the system and ends the program; a failure leaves the dialog open (the
+    // console says why). Taps while it runs, and after the system took the installer, do nothing.
     void _installApk();
 
 signals:
@@ -77,6 +84,11 @@ private:
     AppVersionInfo m_info;
     bool m_forceUpdate;
     QString m_apkPath;
+    void onChecked(const QString &path, const InstallerVerdict &verdict);
+
     QPointer<HomeController> m_home;
     quint64 m_routeId = 0;
+    bool m_checking = false;
+    bool m_launched = false;
+    bool m_launchFailed = false;
 };

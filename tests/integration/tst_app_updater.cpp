@@ -3,236 +3,16 @@
 // stored progress, ranges ignored or refused, no length), the one-download guard across a
 // sign-out, every download failure, the update dialog's forms and the checked launch, and a
 // loop of downloads cut at random offsets. The 60 s period runs on the manual scheduler.
-#include "agent_support.h"
-#include "app/instance_registry.h"
-#include "app/navigator.h"
-#include "demo_service.h"
-#include "entity/app_version_entity.h"
-#include "entity/json_convert_content.h"
-#include "pages/home/home_controller.h"
-#include "routes/my_navigator_observer.h"
-#include "screens.h"
-#include "storage_support.h"
-#include "update/app_updater.h"
-#include "update/update_dialog.h"
-#include "update_support.h"
-#include "utils/logger.h"
-#include "utils/storage_service.h"
+#include "update_fixture.h"
 
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QRandomGenerator>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-
-using Json = Agent::Json;
-
-namespace {
-
-constexpr qint64 kMiB = 1048576;
-constexpr qint64 kBigSize = 50 * kMiB;
-constexpr qint64 kSmallSize = 4 * kMiB + 12345;
-const QString kTask = QStringLiteral(QUORIN_VERSION);
-
-// JSON written with single quotes, which read better inside C++ strings.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
-// One progress report as the home controller received it, with the stored keys at that moment.
-struct Report
-{
-    QString downloadedMb;
-    QString totalMb;
-    double progress;
-    qint64 storedDone;
-    qint64 storedTotal;
-};
-
-} // namespace
-
-class TstAppUpdater : public QObject
+class TstAppUpdater : public UpdaterFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<DemoService> m_big;
-    std::unique_ptr<DemoService> m_small;
-    DemoService *m_service = nullptr;
-    ScopedManualScheduler *m_time = nullptr;
-    AppUpdater *m_updater = nullptr;
-    HomeController *m_home = nullptr;
-    QObject *m_screen = nullptr;
-    std::unique_ptr<ConsoleLines> m_console;
-    std::unique_ptr<RecordingLauncher> m_launcher;
-    QList<Report> m_reports;
-
-    QString served(DemoService *service) const
-    {
-        return m_dir.filePath(service == m_big.get() ? "media-big" : "media-small") + "/download/veltrano-setup.exe";
-    }
-    static QString installer() { return AppUpdater::installerPath(); }
-    static QString part() { return AppUpdater::installerPath() + ".part"; }
-
-    void use(DemoService *service)
-    {
-        m_service = service;
-        agent().setEndPoint(service->serviceUrl());
-    }
-    HomeController *newHome()
-    {
-        m_home = InstanceRegistry::instance()->put(new HomeController);
-        // The controller sets progress, then the two texts: each report is completed by the later signals.
-        connect(m_home, &HomeController::progressChanged, this, [this] {
-            const auto stored = AppUpdater::getDownloadProgress(kTask);
-            const Report previous = m_reports.isEmpty() ? Report{"0", "0", 0, 0, 0} : m_reports.last();
-            m_reports << Report{previous.downloadedMb, previous.totalMb, m_home->progress(), stored.done, stored.total};
-        });
-        connect(m_home, &HomeController::downloadedMbChanged, this, [this] {
-            if (!m_reports.isEmpty())
-                m_reports.last().downloadedMb = m_home->downloadedMb();
-        });
-        connect(m_home, &HomeController::totalMbChanged, this, [this] {
-            if (!m_reports.isEmpty())
-                m_reports.last().totalMb = m_home->totalMb();
-        });
-        return m_home;
-    }
-    // Runs one check (as the home screen's first frame does) and waits for its end.
-    bool check(AppUpdater *updater = nullptr)
-    {
-        updater = updater ? updater : m_updater;
-        QSignalSpy spy(updater, &AppUpdater::checkFinished);
-        updater->checkUpdate(m_screen);
-        const bool ended = QTest::qWaitFor([&] { return spy.count() > 0; }, 60000);
-        QCoreApplication::sendPostedEvents(this); // the last queued reports
-        return ended;
-    }
-    // Lets the periodic check run once and waits for it.
-    bool nextPeriodicCheck()
-    {
-        QSignalSpy spy(m_updater, &AppUpdater::checkFinished);
-        m_time->scheduler.advance(AppUpdater::kCheckPeriodMs);
-        const bool ended = QTest::qWaitFor([&] { return spy.count() > 0; }, 60000);
-        QCoreApplication::sendPostedEvents(this);
-        return ended;
-    }
-    // The ranges the updater asked for. Qt's HTTP layer may send a request again by itself when the
-    // server closes the connection under it; that copy repeats the dropped request word for word and
-    // its answer never reaches the updater (the reply has already failed), so it is not counted.
-    QStringList downloadRanges() const
-    {
-        QStringList out;
-        QJsonObject previous;
-        for (const auto &entry : m_service->fileRequests()) {
-            const QJsonObject request = entry.toObject();
-            if (request.value("target").toString() != "download")
-                continue;
-            const bool resent = previous.value("failure").toString() == "drop" &&
-                                previous.value("range") == request.value("range") &&
-                                request.value("failure").isNull();
-            previous = request;
-            if (!resent)
-                out << request.value("range").toString();
-        }
-        return out;
-    }
-    // Leaves the first `bytes` of the served installer as an interrupted download.
-    void seedPartial(qint64 bytes, qint64 storedDone, qint64 storedTotal, const QByteArray &tail = {})
-    {
-        QFile source(served(m_service));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QFile target(part());
-        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(target.write(source.read(bytes)), bytes);
-        target.write(tail);
-        AppUpdater::saveDownloadProgress(kTask, storedDone, storedTotal);
-    }
-    UpdateDialog *openDialog() const
-    {
-        const Route *top = Navigator::instance()->top();
-        return top && top->isDialog() ? qobject_cast<UpdateDialog *>(top->dialog) : nullptr;
-    }
-    void verifyCompleted()
-    {
-        QVERIFY2(QFileInfo::exists(installer()), qPrintable(m_console->all().join('\n')));
-        QCOMPARE(md5OfFile(installer()), md5OfFile(served(m_service)));
-        QVERIFY(!QFileInfo::exists(part()));
-        QCOMPARE(AppUpdater::getDownloadProgress(kTask).done, 0);
-        QVERIFY(!StorageService::getString("current_task_id").has_value());
-        QCOMPARE(StorageService::getBool("is_download_completed"), std::optional<bool>(true));
-        QCOMPARE(StorageService::getString("apk_path"), std::optional<QString>(installer()));
-        QCOMPARE(m_home->apkPath(), QDir::fromNativeSeparators(installer()));
-        QVERIFY(m_home->isDownloadCompleted());
-        QVERIFY(!m_home->isDownloading());
-    }
-    void verifyFailedDownload(const QString &failureText)
-    {
-        QCOMPARE(m_console->starting("下载异常: ").size(), 1);
-        QCOMPARE(m_console->starting("更新包下载失败: ").size(), 1);
-        QVERIFY2(m_console->starting("下载异常: ").first().contains(failureText),
-                 qPrintable(m_console->starting("下载异常: ").first()));
-        QVERIFY(!m_home->isDownloading());
-        QVERIFY(!m_updater->isDownloadRunning());
-        QVERIFY(!m_home->isDownloadCompleted());
-        QVERIFY(!QFileInfo::exists(installer()));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        // The "home" route, and the dialog opener the updater hands the home controller.
-        registerScreens();
-        logger.setSink([](std::string_view) {});
-        QVERIFY(writeInstaller(m_dir.filePath("media-big"), kBigSize, 11));
-        QVERIFY(writeInstaller(m_dir.filePath("media-small"), kSmallSize, 12));
-        m_big = std::make_unique<DemoService>(
-            QStringList{"--latest-version", "9.9.9", "--quiet", "--media-dir", m_dir.filePath("media-big")});
-        QVERIFY2(m_big->isRunning(), qPrintable(m_big->errorString()));
-        m_small = std::make_unique<DemoService>(
-            QStringList{"--latest-version", "9.9.9", "--quiet", "--media-dir", m_dir.filePath("media-small")});
-        QVERIFY2(m_small->isRunning(), qPrintable(m_small->errorString()));
-    }
-
-    void init()
-    {
-        QDir(m_dir.filePath("tmp")).removeRecursively();
-        QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
-        qputenv("TMPDIR", m_dir.filePath("tmp").toUtf8());
-        m_time = new ScopedManualScheduler;
-        QVERIFY(freshSettingsStore());
-        QVERIFY(m_big->reset());
-        QVERIFY(m_small->reset());
-        use(m_small.get());
-        agent().clearToken();
-        AppUpdater::inactivityLimitMs = Agent::kTransferTimeoutMs;
-        Navigator::instance()->reset();
-        MyNavigatorObserver::instance().currentPage = "video";
-        QCoreApplication::sendPostedEvents(this);
-        m_reports.clear();
-        m_screen = new QObject;
-        m_updater = new AppUpdater;
-        newHome();
-        m_console = std::make_unique<ConsoleLines>();
-        m_launcher = std::make_unique<RecordingLauncher>();
-    }
-
-    void cleanup()
-    {
-        m_launcher.reset();
-        m_console.reset();
-        delete m_updater;
-        m_updater = nullptr;
-        delete m_screen;
-        InstanceRegistry::instance()->clear();
-        Navigator::instance()->reset();
-        (void)QTest::qWaitFor([] { return !agent().isPending("checkNewVersion") && !agent().isPending("index"); },
-                              5000);
-        delete m_time;
-        m_time = nullptr;
-    }
+    void initTestCase() { startServices(); }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // The records keep every default unless the key is there and converts; toJson in table order.
     void records_data()
@@ -347,9 +127,9 @@ private slots:
         QCOMPARE(last.downloadedMb, QString("1"));
         QCOMPARE(last.totalMb, QString("50"));
         QCOMPARE(last.progress, 0.02);
-        QCOMPARE(AppUpdater::getDownloadProgress(kTask).done, kMiB);
-        QCOMPARE(AppUpdater::getDownloadProgress(kTask).total, kBigSize);
-        QCOMPARE(StorageService::getString("current_task_id"), std::optional<QString>(kTask));
+        QCOMPARE(AppUpdater::getDownloadProgress(task()).done, kMiB);
+        QCOMPARE(AppUpdater::getDownloadProgress(task()).total, kBigSize);
+        QCOMPARE(StorageService::getString("current_task_id"), std::optional<QString>(task()));
         QCOMPARE(StorageService::getBool("is_download_completed"), std::optional<bool>(false));
         QCOMPARE(QFileInfo(part()).size(), kMiB);
         QCOMPARE(downloadRanges(), QStringList{""});
@@ -416,7 +196,7 @@ private slots:
         if (onDisk >= 0)
             seedPartial(onDisk, stored, 0, tail);
         else
-            AppUpdater::saveDownloadProgress(kTask, stored, 0);
+            AppUpdater::saveDownloadProgress(task(), stored, 0);
         if (!failure.isEmpty())
             QVERIFY(m_service->setFailure("download", failure));
         QVERIFY(check());
@@ -426,23 +206,22 @@ private slots:
         QCOMPARE(m_home->progress(), 1.0);
     }
 
-    // No length announced: no progress at all, even once complete, so the dialog's button stays
-    // grey.
-    void noLengthLeavesProgressAtZero()
+    // No length announced: no progress while it arrives, but a complete and verified installer
+    // stands at 1 with its size, and the dialog's button launches it.
+    void noLengthStillEndsAtOne()
     {
         MyNavigatorObserver::instance().currentPage = "home";
         QVERIFY(m_service->setFailure("download", "nolength"));
         QVERIFY(check());
         verifyCompleted();
-        QVERIFY(m_reports.isEmpty());
-        QCOMPARE(m_home->progress(), 0.0);
-        QCOMPARE(m_home->downloadedMb(), QString("0"));
+        QCOMPARE(m_home->progress(), 1.0);
+        QCOMPARE(m_home->downloadedMb(), AppUpdater::megabytesText(kSmallSize));
+        QCOMPARE(m_home->totalMb(), AppUpdater::megabytesText(kSmallSize));
         UpdateDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QVERIFY(!dialog->ready());
+        QVERIFY(dialog->ready());
         dialog->buttonTapped();
-        QCOMPARE(m_console->starting("DIANLIGENGXIN").size(), 1);
-        QVERIFY(m_launcher->opened.isEmpty());
+        QTRY_COMPARE(m_launcher->opened, QStringList{installer()});
     }
 
     // A check while the download runs refreshes the offer, says so, and changes nothing else.
@@ -480,7 +259,7 @@ private slots:
 
         bool refused = false;
         QString refusedPath = "unset";
-        m_updater->_downloadExe(kTask, m_service->baseUrl().toString() + "/download/veltrano-setup.exe",
+        m_updater->_downloadExe(task(), offer(),
                                 [&](const QString &path, const QString &error) {
                                     refused = error.isEmpty();
                                     refusedPath = path;
@@ -573,7 +352,9 @@ private slots:
         QFETCH(QString, url);
         QString error;
         bool done = false;
-        m_updater->_downloadExe(kTask, url, [&](const QString &, const QString &e) {
+        AppVersionInfo elsewhere = offer();
+        elsewhere.downloadUrlWin = url.toStdString();
+        m_updater->_downloadExe(task(), elsewhere, [&](const QString &, const QString &e) {
             error = e;
             done = true;
         });
@@ -585,30 +366,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(installer()));
     }
 
-    // The dialog's two forms: the close mark hides only for a forced update that is ready, and
-    // the button is live only at progress 1.
+    // The dialog's two forms: the close mark hides only for a forced update whose installer is
+    // complete and verified, and the button is live only then — progress 1 alone is not enough.
     void dialogForms_data()
     {
         QTest::addColumn<bool>("force");
         QTest::addColumn<double>("progress");
+        QTest::addColumn<bool>("completed");
         QTest::addColumn<bool>("closeVisible");
         QTest::addColumn<bool>("ready");
-        QTest::newRow("optional, complete") << false << 1.0 << true << true;
-        QTest::newRow("optional, 0.99") << false << 0.99 << true << false;
-        QTest::newRow("forced, complete") << true << 1.0 << false << true;
-        QTest::newRow("forced, 0.99") << true << 0.99 << true << false;
+        QTest::newRow("optional, complete") << false << 1.0 << true << true << true;
+        QTest::newRow("optional, 0.99") << false << 0.99 << false << true << false;
+        QTest::newRow("forced, complete") << true << 1.0 << true << false << true;
+        QTest::newRow("forced, 0.99") << true << 0.99 << false << true << false;
+        QTest::newRow("forced, at 1 but not verified") << true << 1.0 << false << true << false;
     }
     void dialogForms()
     {
         QFETCH(bool, force);
         QFETCH(double, progress);
+        QFETCH(bool, completed);
         QFETCH(bool, closeVisible);
         QFETCH(bool, ready);
         Navigator::instance()->addObserver(&MyNavigatorObserver::instance());
         Navigator::instance()->pushNamed("home");
         m_home->updateProgress("1", "1", progress);
+        m_home->updateDownloadCompleted(completed);
         m_home->updateVersionInfo(true, Json{{"version", "9.9.9"}, {"force_update", force}, {"md5", "00"}});
-        m_home->bannerTapped(progress == 1.0);
+        m_home->bannerTapped(completed);
         UpdateDialog *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(m_home->isShow());
@@ -616,20 +401,24 @@ private slots:
         QCOMPARE(dialog->forceUpdate(), force);
         QCOMPARE(dialog->closeVisible(), closeVisible);
         QCOMPARE(dialog->ready(), ready);
-        // Progress moves while it is shown: both follow.
+        // The installer's state moves while it is shown: both follow.
         QSignalSpy changed(dialog, &UpdateDialog::progressChanged);
-        m_home->updateProgress("1", "1", progress == 1.0 ? 0.5 : 1.0);
+        m_home->updateDownloadCompleted(!completed);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(dialog->ready(), !ready);
         QCOMPARE(dialog->closeVisible(), !force || ready);
-        m_home->updateProgress("1", "1", progress);
+        m_home->updateDownloadCompleted(completed);
 
         dialog->buttonTapped();
         QCOMPARE(m_console->starting("DIANLIGENGXIN").last(), "DIANLIGENGXIN" + QString::number(progress));
-        QVERIFY(m_launcher->opened.isEmpty()); // 0.99 does nothing; at 1 the digest "00" does not match
+        // Not ready, nothing happens; ready, there is no installer to check: either way nothing is launched,
+        // and a forced dialog over an installer that cannot be launched shows its close mark.
+        QTRY_VERIFY(!dialog->isLaunching());
+        QVERIFY(m_launcher->opened.isEmpty());
+        QVERIFY(dialog->closeVisible());
         dialog->closeTapped();
-        QCOMPARE(openDialog() == nullptr, closeVisible);
-        QCOMPARE(m_home->isShow(), !closeVisible);
+        QVERIFY(!openDialog());
+        QVERIFY(!m_home->isShow());
         Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
     }
 
@@ -667,20 +456,25 @@ private slots:
         Navigator::instance()->removeObserver(&MyNavigatorObserver::instance());
     }
 
-    // The launch: the file must exist and match a non-empty digest (any letter case); then it is
-    // handed to the system and, 500 ms later, the program ends with 0.
+    // The launch: the file must exist and match its digest (any letter case), checked off the UI
+    // thread; then it is handed to the system and, 500 ms later, the program ends with 0. An
+    // installer that fails its check is deleted and no longer offered, so even a forced dialog
+    // shows its close mark again; one the system refuses to open keeps its file but shows the
+    // mark too.
     void installerLaunch_data()
     {
         QTest::addColumn<QString>("md5"); // "real", "REAL" or a literal digest
         QTest::addColumn<bool>("fileThere");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("line"); // the debug line that tells why not; empty when launched
-        QTest::newRow("digest matches") << "real" << true << true << "";
-        QTest::newRow("digest in capitals") << "REAL" << true << true << "";
-        QTest::newRow("digest differs") << "0123456789abcdef0123456789abcdef" << true << true << "安装失败: MD5 mismatch";
-        QTest::newRow("digest empty") << "" << true << true << "安装失败: the update record gives no MD5";
-        QTest::newRow("no file") << "real" << false << true << "安装文件不存在";
-        QTest::newRow("system refuses") << "real" << true << false << "安装失败: the system did not accept";
+        QTest::addColumn<bool>("kept");     // the file is still there afterwards
+        QTest::newRow("digest matches") << "real" << true << true << "" << true;
+        QTest::newRow("digest in capitals") << "REAL" << true << true << "" << true;
+        QTest::newRow("digest differs") << "0123456789abcdef0123456789abcdef" << true << true
+                                        << "安装失败: MD5 mismatch" << false;
+        QTest::newRow("digest empty") << "" << true << true << "安装失败: the update record gives no MD5" << true;
+        QTest::newRow("no file") << "real" << false << true << "安装文件不存在" << false;
+        QTest::newRow("system refuses") << "real" << true << false << "安装失败: the system did not accept" << true;
     }
     void installerLaunch()
     {
@@ -688,9 +482,9 @@ private slots:
         QFETCH(bool, fileThere);
         QFETCH(bool, accepted);
         QFETCH(QString, line);
-        // A path with forward slashes, used as it is.
-        const QString path = m_dir.filePath("tmp/saved/veltrano.exe");
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFETCH(bool, kept);
+        // The installer's own path, with forward slashes, used as it is.
+        const QString path = QDir::fromNativeSeparators(installer());
         QVERIFY(QFile::copy(served(m_small.get()), path));
         const QString real = QString::fromLatin1(md5OfFile(path));
         if (!fileThere)
@@ -700,23 +494,53 @@ private slots:
         info.version = "9.9.9";
         info.md5 = (md5 == "real" ? real : md5 == "REAL" ? real.toUpper() : md5).toStdString();
         m_home->updateProgress("8", "8", 1.0);
+        m_home->updateApkPath(path);
+        m_home->updateDownloadCompleted(true);
         UpdateDialog *dialog = UpdateDialog::open(info, true, path);
+        QVERIFY(!dialog->closeVisible());
         dialog->buttonTapped();
+        QTRY_VERIFY(!dialog->isLaunching() || !m_launcher->opened.isEmpty());
         m_time->scheduler.advance(UpdateDialog::kExitDelayMs - 1);
         QVERIFY(m_launcher->exitCodes.isEmpty());
         m_time->scheduler.advance(1);
         if (line.isEmpty()) {
             QCOMPARE(m_launcher->opened, QStringList{path});
             QCOMPARE(m_launcher->exitCodes, QList<int>{0});
+            // The signature is judged first; a program without one says why it is skipped.
+            QCOMPARE(m_console->starting("安装包签名: ").size(), 1);
         } else {
             QCOMPARE(m_launcher->opened.size(), accepted ? 0 : 1);
             QVERIFY(m_launcher->exitCodes.isEmpty());
             QCOMPARE(m_console->starting(line).size(), 1);
-            QVERIFY(openDialog()); // stays open; the teacher may press again
+            QVERIFY(openDialog()); // stays open
+            QVERIFY(dialog->closeVisible());
+            QCOMPARE(QFileInfo::exists(path), kept);
+            QCOMPARE(m_home->isDownloadCompleted(), kept);
         }
-        // No sign-out, no exit tick.
+        // No sign-out. (Route ticks of earlier cases may still leave the outbox meanwhile.)
         QVERIFY(m_service->requests("logout").isEmpty());
-        QVERIFY(m_service->requests("tick").isEmpty());
+    }
+
+    // A double tap: the second tap, while the first one's check runs or after the system took the
+    // installer, starts nothing.
+    void secondTapLaunchesNothing()
+    {
+        const QString path = QDir::fromNativeSeparators(installer());
+        QVERIFY(QFile::copy(served(m_small.get()), path));
+        AppVersionInfo info;
+        info.md5 = md5OfFile(path).toStdString();
+        m_home->updateApkPath(path);
+        m_home->updateDownloadCompleted(true);
+        UpdateDialog *dialog = UpdateDialog::open(info, true, path);
+        dialog->buttonTapped();
+        dialog->buttonTapped(); // during the check
+        QTRY_COMPARE(m_launcher->opened.size(), 1);
+        dialog->buttonTapped(); // within the 500 ms before the end
+        QTest::qWait(100);
+        m_time->scheduler.advance(UpdateDialog::kExitDelayMs);
+        QCOMPARE(m_launcher->opened, QStringList{path});
+        QCOMPARE(m_launcher->exitCodes, QList<int>{0});
+        QCOMPARE(m_console->starting("DIANLIGENGXIN").size(), 1);
     }
 
     // Cut at 30 random offsets — connection drops and restarts of the updater against the same
@@ -730,7 +554,7 @@ private slots:
             const QString what = QString("round %1, %2 at %3").arg(round).arg(restart ? "restart" : "drop").arg(cut);
             QFile::remove(installer());
             QFile::remove(part());
-            AppUpdater::clearDownloadProgress(kTask);
+            AppUpdater::clearDownloadProgress(task());
             InstanceRegistry::instance()->remove<HomeController>();
             newHome();
             if (!restart) {

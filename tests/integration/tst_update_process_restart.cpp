@@ -61,7 +61,11 @@ private slots:
         DemoService service({"--latest-version", "9.9.9", "--quiet", "--media-dir", dir.filePath("media")});
         QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
         QVERIFY(service.setFailure("download", "throttle", {{"bytes_per_sec", 10000000}}));
-        const QString part = dir.filePath("child/tmp/veltrano.exe.part");
+        // The part is named after the offer; the only one in the folder.
+        const auto partSize = [&] {
+            const QFileInfoList parts = QDir(dir.filePath("child/tmp")).entryInfoList({"veltrano.exe.*.part"}, QDir::Files);
+            return parts.isEmpty() ? qint64(-1) : parts.first().size();
+        };
 
         QRandomGenerator random(4242);
         std::vector<qint64> cuts;
@@ -86,7 +90,7 @@ private slots:
             QElapsedTimer still;
             const bool reached = QTest::qWaitFor(
                 [&] {
-                    const qint64 size = QFileInfo(part).size();
+                    const qint64 size = partSize();
                     if (size != lastSize) {
                         lastSize = size;
                         still.restart();
@@ -109,7 +113,7 @@ private slots:
         QVERIFY(last.waitForFinished(60000));
         QCOMPARE(last.exitCode(), 0);
         QCOMPARE(md5OfFile(dir.filePath("child/tmp/veltrano.exe")), md5OfFile(dir.filePath("media/download/veltrano-setup.exe")));
-        QVERIFY(!QFileInfo::exists(part));
+        QCOMPARE(partSize(), qint64(-1));
 
         // Every child after the first asked for the rest, never for less than the last stored point.
         QStringList ranges;

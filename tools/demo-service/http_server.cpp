@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -357,11 +358,14 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     if (target == "site" && (relative.empty() || relative.back() == '/'))
         relative += "/index.html";
     const std::string range = req.get_header_value("Range");
+    const std::string ifRange = req.get_header_value("If-Range");
     std::optional<Failure> failure = switches_.take(target);
     requests_.addFile({{"target", target},
                        {"path", req.path},
                        {"method", req.method},
                        {"range", range},
+                       {"if_range", ifRange},
+                       {"accept_encoding", req.get_header_value("Accept-Encoding")},
                        {"failure", failure ? Json(failure->mode) : Json(nullptr)},
                        {"time_ms", nowMs()}});
     log(req.method + " " + req.path + (range.empty() ? "" : " Range: " + range) +
@@ -399,6 +403,22 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     }
 
     const auto size = static_cast<size_t>(fs::file_size(path, error));
+    // Validators as file servers give them: a strong ETag of modification time and size, and the modification time.
+    const auto modified = fs::last_write_time(path, error);
+    const auto modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%llx-%zx\"", static_cast<unsigned long long>(modifiedNs), size);
+    const std::time_t modifiedSeconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(modified)));
+    char lastModified[64];
+    std::tm gmt{};
+    gmtime_r(&modifiedSeconds, &gmt);
+    std::strftime(lastModified, sizeof lastModified, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", lastModified);
+    // A range is served only while the validator the client holds still names this file.
+    if (!ifRange.empty() && ifRange != etag && ifRange != lastModified)
+        const_cast<httplib::Request &>(req).ranges.clear();
     // A range that starts past the end cannot be served: 416, as real file servers answer.
     if (!req.ranges.empty() && req.ranges.front().first >= 0 &&
         static_cast<size_t>(req.ranges.front().first) >= size) {
@@ -438,8 +458,14 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     const long long stallAfter = failure && failure->mode == "stall" ? failure->number("after_bytes", 65536) : -1;
     const long long stallMs = failure && failure->mode == "stall" ? failure->number("stall_ms", 120000) : 0;
 
+    // A server whose Content-Length is short of its file: the body stops there, and the reply looks whole.
+    const size_t announced = failure && failure->mode == "shorter"
+                                 ? size - std::min<size_t>(size, static_cast<size_t>(failure->number("by_bytes", 1000)))
+                                 : size;
+    if (failure && failure->mode == "shorter")
+        const_cast<httplib::Request &>(req).ranges.clear();
     res.set_header("Accept-Ranges", "bytes");
-    res.set_content_provider(size, mimeType(path.string()),
+    res.set_content_provider(announced, mimeType(path.string()),
                              [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](
                                  size_t offset, size_t length, httplib::DataSink &sink) {
                                  if (stopping || inOutage())
@@ -519,6 +545,9 @@ void DemoServer::handleAdminUpdate(const httplib::Request &req, httplib::Respons
     offer.force = body.value("force_update", offer.force);
     offer.remindWord = body.value("remind_word", offer.remindWord);
     offer.md5 = body.value("md5", offer.md5);
+    offer.url = body.value("url", offer.url);
+    offer.fileSize = body.value("filesize", offer.fileSize);
+    offer.always = body.value("always", offer.always);
     service_.setUpdateOffer(offer);
     log("admin: update offer " + offer.version);
     sendJson(res, {{"ok", true}, {"version", offer.version}, {"force_update", offer.force}});

@@ -257,18 +257,18 @@ CallOutcome Service::checkNewVersion(const Json &param, const std::optional<std:
         tokenState(token, nullptr) == TokenState::Valid ? token : std::nullopt;
     const UpdateOffer offer = updateOffer();
     const std::string current = textParam(param, "app_version");
-    if (current.empty() || compareVersions(current, offer.version) >= 0)
+    if (!offer.always && (current.empty() || compareVersions(current, offer.version) >= 0))
         return {success({{"update", false}, {"info", nullptr}}), next};
     Json info = {{"remind_title", "发现新版本"},
                  {"version", offer.version},
                  {"force_update", offer.force},
                  {"no_remind", false},
-                 {"filesize", installerSize_},
+                 {"filesize", offer.fileSize >= 0 ? offer.fileSize : installerSize_},
                  {"md5", offer.md5.empty() ? installerMd5_ : offer.md5},
                  {"download_url", ""},
                  {"download_filename", "veltrano.exe"},
                  {"remind_word", offer.remindWord},
-                 {"download_url_win", baseUrl + "/download/" + offer.fileName}};
+                 {"download_url_win", offer.url.empty() ? baseUrl + "/download/" + offer.fileName : offer.url}};
     return {success({{"update", true}, {"info", info}}), next};
 }
 

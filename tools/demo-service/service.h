@@ -17,6 +17,9 @@ struct UpdateOffer {
     std::string remindWord = "1. 课堂答题支持图片与公式\n2. 画板笔迹更流畅\n3. 修复若干已知问题";
     std::string md5;      // empty: the installer's real digest
     std::string fileName; // installer under <media>/download/
+    std::string url;      // empty: the installer under this service's /download/
+    long long fileSize = -1; // "filesize" as offered; -1: the installer's real size
+    bool always = false;  // offered to every client, even one at or past this version (a service's mistake)
 };
 
 struct CallOutcome {

@@ -7,7 +7,8 @@ import "../../components"
 Rectangle {
     id: root
     property var controller
-    readonly property bool done: controller !== null && controller !== undefined && controller.progress === 1
+    // Complete and verified: a bar at its end is not enough (the check or the move may have failed).
+    readonly property bool done: controller !== null && controller !== undefined && controller.isDownloadCompleted
     width: S.w(370) + S.w(24) * 2
     height: content.height + S.h(18) * 2
     radius: S.r(15)
@@ -51,6 +52,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    objectName: "updateBannerStatus"
                     textFormat: Text.PlainText
                     text: !root.controller ? "" : root.done
                           ? "下载已完成"

@@ -204,13 +204,15 @@ void HomeController::openLesson(int row)
 
 void HomeController::bannerTapped(bool onButton)
 {
+    // "Done" is an installer that is complete and verified, not a progress bar at its end (a download whose
+    // check or move failed also reached 1).
     if (onButton) {
         // The screen is mounted as long as its controller is registered.
-        if (m_progress == 1.0 && !m_isShow)
+        if (m_isDownloadCompleted && !m_isShow)
             showUpdateDialog(m_versionInfo);
         return;
     }
-    if (m_progress < 1.0 && !m_isShow)
+    if (!m_isDownloadCompleted && !m_isShow)
         showUpdateDialog(m_versionInfo);
 }
 
@@ -264,11 +266,11 @@ void HomeController::updateApkPath(const QString &apkPath)
     emit apkPathChanged();
 }
 
-void HomeController::updateDownloadCompleted()
+void HomeController::updateDownloadCompleted(bool completed)
 {
-    if (m_isDownloadCompleted)
+    if (m_isDownloadCompleted == completed)
         return;
-    m_isDownloadCompleted = true;
+    m_isDownloadCompleted = completed;
     emit isDownloadCompletedChanged();
 }
 

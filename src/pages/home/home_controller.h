@@ -91,7 +91,8 @@ public:
     void updateDownloadStatus(bool isDownloading);
     void updateProgress(const QString &downloadedMb, const QString &totalMb, double progress);
     void updateApkPath(const QString &apkPath);
-    void updateDownloadCompleted();
+    // True once the installer is complete and verified; false again when it turned out unusable.
+    void updateDownloadCompleted(bool completed = true);
     void changeIsShow(bool isShow);
 
     // The header line: "3月14日 星期四  09:05".
