@@ -544,7 +544,10 @@ void DemoServer::handleAdminUpdate(const httplib::Request &req, httplib::Respons
     offer.version = body.value("version", offer.version);
     offer.force = body.value("force_update", offer.force);
     offer.remindWord = body.value("remind_word", offer.remindWord);
-    offer.md5 = body.value("md5", offer.md5);
+    if (body.contains("md5") && body["md5"].is_string()) {
+        offer.md5 = body["md5"].get<std::string>();
+        offer.md5Set = true; // an empty one included: a service that sends none
+    }
     offer.url = body.value("url", offer.url);
     offer.fileSize = body.value("filesize", offer.fileSize);
     offer.always = body.value("always", offer.always);

@@ -264,7 +264,7 @@ CallOutcome Service::checkNewVersion(const Json &param, const std::optional<std:
                  {"force_update", offer.force},
                  {"no_remind", false},
                  {"filesize", offer.fileSize >= 0 ? offer.fileSize : installerSize_},
-                 {"md5", offer.md5.empty() ? installerMd5_ : offer.md5},
+                 {"md5", offer.md5Set ? offer.md5 : installerMd5_},
                  {"download_url", ""},
                  {"download_filename", "veltrano.exe"},
                  {"remind_word", offer.remindWord},

@@ -15,7 +15,8 @@ struct UpdateOffer {
     std::string version = "1.0.0"; // a client older than this is offered the installer
     bool force = false;
     std::string remindWord = "1. 课堂答题支持图片与公式\n2. 画板笔迹更流畅\n3. 修复若干已知问题";
-    std::string md5;      // empty: the installer's real digest
+    std::string md5;      // with md5Set, the digest offered; otherwise the installer's real one
+    bool md5Set = false;
     std::string fileName; // installer under <media>/download/
     std::string url;      // empty: the installer under this service's /download/
     long long fileSize = -1; // "filesize" as offered; -1: the installer's real size
