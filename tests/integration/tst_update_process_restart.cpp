@@ -52,6 +52,35 @@ class TstUpdateProcessRestart : public QObject
     Q_OBJECT
 
 private slots:
+    // Two programs on the same folders a second apart: the second finds the download's lock held,
+    // says so and touches neither the part nor the server; the first finishes a whole installer.
+    void secondProgramLeavesTheDownloadAlone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeInstaller(dir.filePath("media"), kSize, 98));
+        QVERIFY(QDir().mkpath(dir.filePath("child/tmp")));
+        DemoService service({"--latest-version", "9.9.9", "--quiet", "--media-dir", dir.filePath("media")});
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        QVERIFY(service.setFailure("download", "throttle", {{"bytes_per_sec", 1000000}}));
+        const QStringList args{"--child", dir.filePath("child"), service.serviceUrl().toString()};
+        QProcess first;
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QCoreApplication::applicationFilePath(), args);
+        QVERIFY(QTest::qWaitFor([&] { return service.fileRequests().size() >= 1; }, 30000));
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QCoreApplication::applicationFilePath(), args);
+        QVERIFY(second.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(second.readAll());
+        QCOMPARE(second.exitCode(), 3);
+        QVERIFY2(said.contains("另一个程序正在下载更新包"), qPrintable(said));
+        QVERIFY(first.state() == QProcess::Running);
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(service.fileRequests().size(), 1);
+        QCOMPARE(md5OfFile(dir.filePath("child/tmp/veltrano.exe")), md5OfFile(dir.filePath("media/download/veltrano-setup.exe")));
+    }
+
     void killedChildrenResumeToTheSameFile()
     {
         QTemporaryDir dir;
