@@ -197,6 +197,10 @@ private slots:
         QVERIFY(nextPeriodicCheck());
         QCOMPARE(m_service->requests("checkNewVersion").size(), 2);
 
+        // Signed in again, the offer shown and nothing downloaded yet.
+        InstanceRegistry::instance()->remove<HomeController>();
+        newHome();
+        m_home->updateVersionInfo(true, Json{{"version", "9.9.9"}});
         QVERIFY(m_service->setFailure("checkNewVersion", "slow", {{"delay_ms", 1500}}));
         QSignalSpy finished(m_updater, &AppUpdater::checkFinished);
         m_updater->checkUpdate(m_screen);
