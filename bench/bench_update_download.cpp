@@ -1,7 +1,8 @@
 // The installer download over loopback: the program's updater (AppUpdater::_downloadExe, with
-// its progress reports, stored progress and home-controller updates) against the `curl` program
-// fetching the same file from the same demo service into the same folder, alternating in one run.
-// Both write the whole installer to disk. The program's resident memory is sampled every 20 ms
+// its progress reports, stored progress, home-controller updates and the MD5 check of the whole
+// file before it takes the installer's name) against the `curl` program fetching the same file
+// from the same demo service into the same folder followed by `md5sum` of it (the same work:
+// fetched, written, checked), alternating in one run. curl alone is printed beside it. The program's resident memory is sampled every 20 ms
 // during its downloads: a streamed download stays flat however large the file.
 //
 //   bench/bench_update_download [rounds] [MiB]      (defaults: 5 rounds of a 200 MiB installer)
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
     offer.md5 = servedMd5.toStdString();
     offer.filesize = size;
 
-    std::vector<double> ours, theirs, growth;
+    std::vector<double> ours, theirs, curlAlone, growth;
     double peakAll = 0;
     const double before = residentMiB();
 
@@ -152,8 +153,12 @@ int main(int argc, char *argv[])
         clock.start();
         curl.start("curl", {"-s", "-f", "-o", target, url});
         curl.waitForFinished(-1);
+        curlAlone.push_back(clock.nsecsElapsed() / 1e9);
+        QProcess md5sum;
+        md5sum.start("md5sum", {target});
+        md5sum.waitForFinished(-1);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        if (curl.exitCode() != 0 || md5Of(target) != servedMd5) {
+        if (curl.exitCode() != 0 || !md5sum.readAllStandardOutput().startsWith(servedMd5)) {
             std::fprintf(stderr, "bench_update_download: curl failed (%d)\n", curl.exitCode());
             std::exit(1);
         }
@@ -162,6 +167,7 @@ int main(int argc, char *argv[])
     };
 
     viaCurl(); // warm the page cache with the served file
+    curlAlone.clear();
     for (int i = 0; i < rounds; ++i) {
         if (i % 2 == 0) {
             ours.push_back(viaUpdater());
@@ -176,8 +182,9 @@ int main(int argc, char *argv[])
     const double curlRate = mib / median(theirs);
     std::fprintf(stderr, "installer %.0f MiB over loopback, %d alternating rounds, medians\n", mib, rounds);
     std::fprintf(stderr, "  program (AppUpdater): %8.1f MiB/s  (%.3f s)\n", oursRate, median(ours));
-    std::fprintf(stderr, "  curl:                 %8.1f MiB/s  (%.3f s)\n", curlRate, median(theirs));
-    std::fprintf(stderr, "  ratio program / curl: %8.2f\n", oursRate / curlRate);
+    std::fprintf(stderr, "  curl + md5sum:        %8.1f MiB/s  (%.3f s)\n", curlRate, median(theirs));
+    std::fprintf(stderr, "  curl alone:           %8.1f MiB/s  (%.3f s)\n", mib / median(curlAlone), median(curlAlone));
+    std::fprintf(stderr, "  ratio program / (curl + md5sum): %.2f\n", oursRate / curlRate);
     std::fprintf(stderr, "  resident memory: %.1f MiB before, peak %.1f MiB during downloads, "
                          "largest growth within one download %.1f MiB\n",
                  before, peakAll, *std::max_element(growth.begin(), growth.end()));

@@ -35,7 +35,7 @@ is_platform_file() {
   esac
 }
 LINUX_ONLY='#[[:space:]]*include[[:space:]]*<(alsa/|dlfcn\.h|execinfo\.h|backtrace\.h|unistd\.h|signal\.h|csignal|poll\.h|pthread\.h|fcntl\.h|dirent\.h|termios\.h|sys/|linux/|X11/|xcb/)|/proc/|xdg-open|\b(dladdr|dlopen|dlsym|sigaction|sigaddset|pthread_[a-z_]+|backtrace_[a-z]+|snd_[a-z_]+)\b|::backtrace\('
-WINDOWS_ONLY='#[[:space:]]*include[[:space:]]*<(windows\.h|winuser\.h|objbase\.h|combaseapi\.h|mmdeviceapi\.h|endpointvolume\.h|dbghelp\.h|shellapi\.h|shlobj\.h)>'
+WINDOWS_ONLY='#[[:space:]]*include[[:space:]]*<(windows\.h|winuser\.h|objbase\.h|combaseapi\.h|mmdeviceapi\.h|endpointvolume\.h|dbghelp\.h|shellapi\.h|shlobj\.h|wintrust\.h|softpub\.h|wincrypt\.h)>'
 # GCC's C++ ABI (MinGW has it too, MSVC does not): platform files of either side only.
 GCC_ONLY='#[[:space:]]*include[[:space:]]*<cxxabi\.h>|__cxa_demangle|abi::'
 boundary_errors=0
