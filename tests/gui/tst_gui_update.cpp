@@ -156,7 +156,8 @@ private slots:
         m_optionalShot = shot;
 
         clickCentre(window(), button);
-        QCOMPARE(m_launcher->opened, QStringList{AppUpdater::installerPath()});
+        // The installer is checked on a worker thread first.
+        QTRY_COMPARE(m_launcher->opened, QStringList{AppUpdater::installerPath()});
         QTRY_COMPARE_WITH_TIMEOUT(m_launcher->exitCodes, QList<int>{0}, 3000);
         QCOMPARE(m_launcher->hadWindow, QList<bool>{true});
     }
@@ -196,8 +197,9 @@ private slots:
         const int without = whitePixels(shot, closeArea);
         QVERIFY2(withMark > without + 20, qPrintable(QString("%1 vs %2").arg(withMark).arg(without)));
 
-        // Not complete: the button turns grey and the close mark returns.
+        // Not complete and verified: the button turns grey and the close mark returns.
         m_home->updateProgress("3", "4", 0.99);
+        m_home->updateDownloadCompleted(false);
         QTRY_VERIFY(item("updateDialogClose"));
         shot = grab(window());
         saveScreenshot(shot, "update_dialog_not_ready_1920");
@@ -209,6 +211,7 @@ private slots:
         QCOMPARE(m_launcher->opened.size(), 1);
 
         m_home->updateProgress("4", "4", 1.0);
+        m_home->updateDownloadCompleted(true);
         window()->setGeometry(0, 0, 1366, 768);
         QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(1366));
         QTRY_VERIFY(!item("updateDialogClose"));
