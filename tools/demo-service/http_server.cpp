@@ -408,12 +408,20 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     const auto modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
     char etag[64];
     std::snprintf(etag, sizeof etag, "\"%llx-%zx\"", static_cast<unsigned long long>(modifiedNs), size);
-    const std::time_t modifiedSeconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(modified)));
+    // An HTTP date, written out by hand: no gmtime_r / gmtime_s pair for one line.
+    using namespace std::chrono;
+    const auto modifiedUtc = time_point_cast<seconds>(file_clock::to_sys(modified));
+    const auto day = floor<days>(modifiedUtc);
+    const year_month_day date{day};
+    const hh_mm_ss time{modifiedUtc - day};
+    static const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char lastModified[64];
-    std::tm gmt{};
-    gmtime_r(&modifiedSeconds, &gmt);
-    std::strftime(lastModified, sizeof lastModified, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
+    std::snprintf(lastModified, sizeof lastModified, "%s, %02u %s %04d %02d:%02d:%02d GMT",
+                  weekdays[weekday{day}.c_encoding()], unsigned(date.day()), months[unsigned(date.month()) - 1],
+                  int(date.year()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
     res.set_header("ETag", etag);
     res.set_header("Last-Modified", lastModified);
     // A range is served only while the validator the client holds still names this file.
