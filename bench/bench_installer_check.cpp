@@ -6,6 +6,7 @@
 // for all three (read once before the first round).
 //
 //   bench/bench_installer_check [rounds] [MiB]      (defaults: 5 rounds of 200 MiB)
+#include "bench_files.h"
 #include "bench_line.h"
 #include "update/installer_check.h"
 
@@ -30,21 +31,6 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-bool writeNoise(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QRandomGenerator random(3);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 left = size; left > 0; left -= block.size()) {
-        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        if (file.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
-            return false;
-    }
-    return true;
-}
-
 // The longest time between two heartbeats of the UI thread while `work` runs, and the work's time.
 struct Run
 {
@@ -61,7 +47,7 @@ int main(int argc, char *argv[])
     const qint64 size = qint64(argc > 2 ? std::max(1, atoi(argv[2])) : 200) * 1048576;
     QTemporaryDir dir;
     const QString path = dir.filePath("veltrano.exe");
-    if (!writeNoise(path, size)) {
+    if (!writeNoise(path, size, 3)) {
         std::fprintf(stderr, "bench_installer_check: cannot write %s\n", qPrintable(path));
         return 1;
     }

@@ -6,6 +6,7 @@
 // during its downloads: a streamed download stays flat however large the file.
 //
 //   bench/bench_update_download [rounds] [MiB]      (defaults: 5 rounds of a 200 MiB installer)
+#include "bench_files.h"
 #include "bench_line.h"
 #include "app/instance_registry.h"
 #include "pages/home/home_controller.h"
@@ -57,21 +58,6 @@ QByteArray md5Of(const QString &path)
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(&file);
     return hash.result().toHex();
-}
-
-bool writeNoise(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QRandomGenerator random(1);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 left = size; left > 0; left -= block.size()) {
-        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        if (file.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/installer_signature.h"
+#include "platform/program_path.h"
 
 #ifdef _WIN32
 
@@ -111,23 +112,6 @@ std::string signerSubject(const std::wstring &path)
     return subject;
 }
 
-std::wstring runningProgram()
-{
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        if (buffer.size() >= 32768)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 } // namespace
 
 FileSignature readFileSignature(const std::filesystem::path &file)
@@ -144,7 +128,7 @@ FileSignature readFileSignature(const std::filesystem::path &file)
 
 InstallerSignature checkInstallerSignature(const std::filesystem::path &installer)
 {
-    const std::wstring program = runningProgram();
+    const std::wstring program = programFile().wstring();
     if (program.empty())
         return {InstallerSignature::Verdict::Refused, "the running program's own file is not known"};
     const FileSignature own = readFileSignature(program);

@@ -4,9 +4,14 @@
 
 std::filesystem::path programDirectory()
 {
+    return programFile().parent_path();
+}
+
+std::filesystem::path programFile()
+{
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    return error ? std::filesystem::path() : exe.parent_path();
+    return error ? std::filesystem::path() : exe;
 }
 
 #endif

@@ -11,6 +11,11 @@
 
 std::filesystem::path programDirectory()
 {
+    return programFile().parent_path();
+}
+
+std::filesystem::path programFile()
+{
     // The path may be longer than MAX_PATH; a full buffer means it was cut.
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -19,7 +24,7 @@ std::filesystem::path programDirectory()
             return {};
         if (length < buffer.size()) {
             buffer.resize(length);
-            return std::filesystem::path(buffer).parent_path();
+            return std::filesystem::path(buffer);
         }
         if (buffer.size() >= 32768)
             return {};

@@ -235,12 +235,7 @@ private slots:
         QCOMPARE(QFileInfo(part()).size(), kMiB);
 
         // Replaced in place, same size, a later modification time.
-        QFile::remove(servedFile);
-        QVERIFY(QFile::copy(nextFile, servedFile));
-        QFile touched(servedFile);
-        QVERIFY(touched.open(QIODevice::ReadWrite));
-        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
-        touched.close();
+        QVERIFY(replaceServedFile(servedFile, nextFile, 60));
         m_console->clear();
         QVERIFY(nextPeriodicCheck());
         const QJsonArray files = own.fileRequests();

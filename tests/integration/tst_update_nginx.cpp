@@ -195,12 +195,7 @@ http {
                                            {"filesize", double(kSmallSize)}}));
         const int before = accessLog().size();
         cutAt(kMiB);
-        QFile::remove(served);
-        QVERIFY(QFile::copy(next, served));
-        QFile touched(served);
-        QVERIFY(touched.open(QIODevice::ReadWrite));
-        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-        touched.close();
+        QVERIFY(replaceServedFile(served, next, 120));
         m_console->clear();
         QVERIFY(check());
         QVERIFY2(m_home->isDownloadCompleted(), qPrintable(m_console->all().join('\n')));

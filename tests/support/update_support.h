@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -57,6 +58,18 @@ inline bool writeInstaller(const QString &mediaDir, qint64 size, quint32 seed = 
         left -= n;
     }
     return true;
+}
+
+// Puts `next` in place of `served` as a server's file replaced by another build: the same size, a
+// modification time `secondsLater` ahead (so its validators change even within one second).
+inline bool replaceServedFile(const QString &served, const QString &next, int secondsLater)
+{
+    QFile::remove(served);
+    if (!QFile::copy(next, served))
+        return false;
+    QFile touched(served);
+    return touched.open(QIODevice::ReadWrite) &&
+           touched.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime);
 }
 
 inline QByteArray md5OfFile(const QString &path)
