@@ -22,7 +22,15 @@ void Scheduler::setInstance(Scheduler *scheduler)
     g_override = scheduler;
 }
 
-QtScheduler::QtScheduler() = default;
+QtScheduler::QtScheduler()
+{
+    m_monotonic.start();
+}
+
+qint64 QtScheduler::monotonicMs() const
+{
+    return m_monotonic.elapsed();
+}
 
 QtScheduler::~QtScheduler()
 {
@@ -151,6 +159,9 @@ void ManualScheduler::advance(qint64 ms)
         std::function<void()> fn = entry.fn;
         if (entry.period > 0) {
             entry.due += entry.period;
+            // Late after a stall: the ticks missed meanwhile are not made up.
+            if (entry.due <= m_now)
+                entry.due = m_now + entry.period;
             entry.order = m_order++;
         } else {
             m_entries.erase(next);
@@ -159,4 +170,10 @@ void ManualScheduler::advance(qint64 ms)
         (void)id;
     }
     m_now = end;
+}
+
+void ManualScheduler::stall(qint64 ms)
+{
+    m_now += qMax<qint64>(0, ms);
+    advance(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -20,6 +21,9 @@ public:
     // Milliseconds since the Unix epoch: the program's notion of "now".
     virtual qint64 nowMs() const = 0;
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+    // Milliseconds on a clock that only runs forward at the real pace, whatever the wall clock does: what durations
+    // are measured with (a student's answer time, a countdown), as timer ticks get lost when the thread stalls.
+    virtual qint64 monotonicMs() const = 0;
 
     // The callback does not run once `context` (if given) has been destroyed.
     virtual TimerId singleShot(qint64 delayMs, QObject *context, std::function<void()> fn) = 0;
@@ -47,6 +51,7 @@ public:
     void startClockAt(const QDateTime &when);
 
     qint64 nowMs() const override;
+    qint64 monotonicMs() const override;
     TimerId singleShot(qint64 delayMs, QObject *context, std::function<void()> fn) override;
     TimerId periodic(qint64 periodMs, QObject *context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
@@ -58,6 +63,7 @@ private:
     std::map<TimerId, QTimer *> m_timers;
     TimerId m_next = 1;
     qint64 m_offsetMs = 0;
+    QElapsedTimer m_monotonic;
 };
 
 // Virtual time for tests: nothing fires until advance() moves the clock.
@@ -67,6 +73,7 @@ public:
     explicit ManualScheduler(qint64 startMs = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toMSecsSinceEpoch());
 
     qint64 nowMs() const override { return m_now; }
+    qint64 monotonicMs() const override { return m_now; }
     TimerId singleShot(qint64 delayMs, QObject *context, std::function<void()> fn) override;
     TimerId periodic(qint64 periodMs, QObject *context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
@@ -75,6 +82,10 @@ public:
     // Runs every timer that falls due within the next `ms`, in due order, with the clock
     // set to each timer's due time while it runs; timers started by callbacks also count.
     void advance(qint64 ms);
+    // The thread is busy for `ms` (a heavy picture on a slow PC): the clock moves on with nothing run meanwhile, then
+    // each timer that fell due runs once, late, as Qt's do: a periodic timer's missed ticks are lost and it goes on
+    // a period after the stall.
+    void stall(qint64 ms);
     void setNow(const QDateTime &when) { m_now = when.toMSecsSinceEpoch(); }
     int pendingCount() const { return int(m_entries.size()); }
 
