@@ -19,6 +19,8 @@ PACKAGES=(
   # libraries
   libmpv-dev mpv nlohmann-json3-dev libcpp-httplib-dev liblitehtml-dev libgumbo-dev libbenchmark-dev
   libasound2-dev libssl-dev
+  # the outbox's store (Qt's SQLite driver)
+  libqt6sql6-sqlite
   # fonts
   fonts-noto-cjk fonts-dseg fontconfig
   # running under a virtual display, media and art generation

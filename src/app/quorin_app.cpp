@@ -16,6 +16,7 @@
 #include "platform/graphics_warmup.h"
 #include "platform/platform_types.h"
 #include "utils/agent.h"
+#include "utils/outbox.h"
 #include "utils/scheduler.h"
 #include "utils/stacktrace/call_stack.h"
 #include "utils/storage_service.h"
@@ -140,6 +141,8 @@ bool QuorinApp::start()
                       .arg(StorageService::filePath()));
         return false;
     }
+    // What the service was still owed when the program last ended goes out from here on.
+    Outbox::instance().open();
 
     // The video player parses numbers with the C locale whatever the system language is.
     std::setlocale(LC_NUMERIC, "C");

@@ -178,6 +178,14 @@ bool Agent::isTransportFailure(const Json &result)
     return message == result.end() || !message->is_string() || message->get<std::string>() != kAlreadyCalled;
 }
 
+void Agent::setToken(std::optional<std::string> token)
+{
+    const bool had = m_token.has_value();
+    m_token = std::move(token);
+    if (had != m_token.has_value())
+        emit tokenChanged();
+}
+
 Agent::Json Agent::failure(const Json &code, const Json &message)
 {
     Json f = Json::object();
@@ -274,10 +282,8 @@ Agent::Json Agent::resultFromEnvelope(const QString &func, Json envelope)
         throw std::runtime_error("reply of " + func.toStdString() + " is not a JSON object");
 
     // The token changes only once the envelope is known to be sound.
-    if (token != envelope.end() && token->is_string())
-        m_token = token->get<std::string>();
-    else
-        m_token.reset();
+    setToken(token != envelope.end() && token->is_string() ? std::optional<std::string>(token->get<std::string>())
+                                                           : std::nullopt);
 
     const auto errnoIt = reply->find("errno");
     if (errnoIt != reply->end()) {

@@ -54,9 +54,15 @@ public:
     static Json failure(const Json &code, const Json &message);
 
     bool hasToken() const { return m_token.has_value(); }
-    void clearToken() { m_token.reset(); }
+    void clearToken() { setToken(std::nullopt); }
     bool isPending(const QString &func) const { return m_pendingFuncs.contains(func); }
     std::map<int, ErrorHandler> errorHandlers;
+
+signals:
+    // The client got a call token where it had none, or lost the one it had.
+    void tokenChanged();
+
+public:
 
     // Inactivity limit of one call: a service that sends nothing for this long fails the
     // call instead of leaving it (and every later call of the function) waiting forever.
@@ -84,6 +90,7 @@ public:
 
 private:
     explicit Agent(QObject *parent = nullptr);
+    void setToken(std::optional<std::string> token);
     struct CallState;
     // The failure path of a call: logs it, frees `func`, runs a handler registered for `code` and
     // returns the failure result (errno -1).

@@ -1,14 +1,14 @@
 #include "utils/usage_ticks.h"
 
 #include "utils/agent.h"
+#include "utils/outbox.h"
 #include "utils/scheduler.h"
 #include "utils/storage_service.h"
 
 #include <QDebug>
 #include <QUuid>
 
-#include <algorithm>
-#include <deque>
+#include <memory>
 
 namespace {
 
@@ -43,93 +43,36 @@ void reportRefusal(const Agent::Json &result, const UsageTicks::RefusalAction &o
         onRefusal(message);
 }
 
-// What a tick is for decides what may be dropped when the waiting line is full.
-enum class TickKind { Route, Minute, Exit };
-
-// The tick sender. The client lets one "tick" call be in flight, so ticks go out one at a time
-// in the order they were started: a tick that starts while another is on its way waits here
-// instead of being answered "func already called" and lost.
-class TickLine
-{
-public:
-    struct Tick
-    {
-        TickKind kind;
-        Agent::Json params;
-        std::function<void(const Agent::Json &)> onResult;
-    };
-
-    static TickLine &instance()
-    {
-        static TickLine line;
-        return line;
-    }
-
-    void add(Tick tick)
-    {
-        if (int(m_waiting.size()) >= UsageTicks::kMaxWaitingTicks)
-            dropOne();
-        m_waiting.push_back(std::move(tick));
-        sendNext();
-    }
-
-    int unanswered() const { return int(m_waiting.size()) + (m_sending ? 1 : 0); }
-
-private:
-    // The oldest route tick goes first: page changes are the most frequent and the least missed.
-    // Then the oldest minute tick; an exit tick is never dropped, as it ends the signed-in state.
-    void dropOne()
-    {
-        for (TickKind kind : {TickKind::Route, TickKind::Minute}) {
-            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                         [kind](const Tick &t) { return t.kind == kind; });
-            if (it == m_waiting.end())
-                continue;
-            qDebug().noquote() << "计费数据异常: 等待发送的计费数据过多，丢弃 "
-                                          + QString::fromStdString(it->params.value("type", std::string())) + " "
-                                          + QString::fromStdString(it->params.value("page", std::string()));
-            m_waiting.erase(it);
-            return;
-        }
-    }
-
-    void sendNext()
-    {
-        if (m_sending || m_waiting.empty())
-            return;
-        m_sending = true;
-        Tick tick = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        agent().asyncCall(QStringLiteral("tick"), tick.params, nullptr,
-                          [this, onResult = std::move(tick.onResult)](const Agent::Json &result) {
-                              m_sending = false;
-                              // The next tick leaves before this one's handler runs, so a handler that
-                              // fails cannot hold up the line.
-                              sendNext();
-                              onResult(result);
-                          });
-    }
-
-    std::deque<Tick> m_waiting;
-    bool m_sending = false;
-};
-
-void sendTick(TickKind kind, const QString &deviceId, qint64 id, const UsageTicks::RefusalAction &onRefusal,
+void sendTick(Outbox::Kind kind, const QString &deviceId, qint64 id, const UsageTicks::RefusalAction &onRefusal,
               const QString &options, const QString &records, const QString &page, const QString &type,
               const char *responseLabel, const UsageTicks::Done &done)
 {
-    TickLine::instance().add({kind, tickParams(id, type, deviceId, page, options, records),
-                              [onRefusal, responseLabel, done](const Agent::Json &result) {
-                                  try {
-                                      qDebug().noquote() << QString::fromUtf8(responseLabel)
-                                                                + QString::fromStdString(result.dump());
-                                      reportRefusal(result, onRefusal);
-                                  } catch (const std::exception &e) {
-                                      qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
-                                  }
-                                  if (done)
-                                      done();
-                              }});
+    // `done` follows the first try: a sign-out goes on while a tick that could not reach the service waits in the
+    // outbox for a later one.
+    auto doneOnce = std::make_shared<UsageTicks::Done>(done);
+    auto finish = [doneOnce] {
+        if (*doneOnce) {
+            const UsageTicks::Done d = std::move(*doneOnce);
+            *doneOnce = {};
+            d();
+        }
+    };
+    Outbox::instance().post(
+        kind, QStringLiteral("tick"), tickParams(id, type, deviceId, page, options, records),
+        [onRefusal, responseLabel, finish](Outbox::Outcome outcome, const Agent::Json &result) {
+            try {
+                if (outcome == Outbox::Outcome::Kept) {
+                    qDebug().noquote() << "计费数据异常: " + QString::fromStdString(result.value("errmsg", result.dump()))
+                                              + "（稍后重发）";
+                } else {
+                    qDebug().noquote() << QString::fromUtf8(responseLabel) + QString::fromStdString(result.dump());
+                    reportRefusal(result, onRefusal);
+                }
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
+            }
+            finish();
+        });
 }
 
 } // namespace
@@ -151,7 +94,9 @@ PageOnTop pageOnTop()
 
 int unansweredTicks()
 {
-    return TickLine::instance().unanswered();
+    const Outbox &outbox = Outbox::instance();
+    return outbox.pending(Outbox::Kind::RouteTick) + outbox.pending(Outbox::Kind::MinuteTick)
+           + outbox.pending(Outbox::Kind::ExitTick);
 }
 
 void setPageSource(PageSource source)
@@ -209,7 +154,7 @@ void chargeTickRoute(const QString &deviceId, qint64 id, RefusalAction onRefusal
                      const QString &page, const QString &type, Done done)
 {
     const QString records = _simpleConvertToValidJson(options, true);
-    sendTick(TickKind::Route, deviceId, id, onRefusal, options, records, page, type, "pageTick==", done);
+    sendTick(Outbox::Kind::RouteTick, deviceId, id, onRefusal, options, records, page, type, "pageTick==", done);
 }
 
 bool chargeTickController(const QString &deviceId, qint64 id, RefusalAction onRefusal, const QString &options,
@@ -221,7 +166,7 @@ bool chargeTickController(const QString &deviceId, qint64 id, RefusalAction onRe
         return false;
     }
     const QString records = _simpleConvertToValidJson(*cut, false);
-    const TickKind kind = type == QLatin1String("exit") ? TickKind::Exit : TickKind::Minute;
+    const Outbox::Kind kind = type == QLatin1String("exit") ? Outbox::Kind::ExitTick : Outbox::Kind::MinuteTick;
     sendTick(kind, deviceId, id, onRefusal, *cut, records, page, type, "tick response: ", done);
     return true;
 }

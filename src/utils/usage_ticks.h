@@ -35,17 +35,13 @@ std::optional<QString> cutLessonsStatus(const QString &text);
 // copy also cuts lessonsStatus first. Never fails: "{}" when the text does not convert.
 QString _simpleConvertToValidJson(const QString &text, bool cutFirst);
 
-// Ticks go to the service one at a time, in the order they were started; the others wait in a
-// line. The line holds this many: a page change every second or two while one call hangs until
-// the client's deadline (60 s) fits, and a waiting tick is a few hundred bytes. When it is full,
-// the oldest waiting route tick is dropped (with a console line); failing that the oldest minute
-// tick. Exit ticks are never dropped: they end the signed-in state.
-constexpr int kMaxWaitingTicks = 64;
-// Ticks started but not yet answered: the one in flight and those waiting.
+// Ticks go through the outbox (utils/outbox.h): written to disk, sent one at a time in the order
+// they were started, tried again while the service cannot be reached. When it is full its oldest
+// route ticks go first, then the oldest minute ticks.
 int unansweredTicks();
 
-// One tick as the route observer sends it. `done` runs after the call has completed (not for a
-// tick dropped from a full line).
+// One tick as the route observer sends it. `done` runs after the first try (answered, or kept for
+// a later one); not for a tick dropped from a full outbox.
 void chargeTickRoute(const QString &deviceId, qint64 id, RefusalAction onRefusal, const QString &options,
                      const QString &page, const QString &type, Done done = {});
 // One tick as the controllers send it (minute tick, exit ticks): options are cut as well.

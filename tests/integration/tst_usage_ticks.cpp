@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using Json = Agent::Json;
@@ -89,6 +90,7 @@ private slots:
     {
         m_time = new ScopedManualScheduler;
         QVERIFY(freshSettingsStore());
+        QVERIFY(freshOutbox());
         agent().setEndPoint(m_service->serviceUrl());
         agent().clearToken();
         QVERIFY(m_service->reset());
@@ -102,6 +104,7 @@ private slots:
     {
         // A tick still on its way would land in the next test's request log.
         QTRY_COMPARE(UsageTicks::unansweredTicks(), 0);
+        Outbox::instance().setLimits(Outbox::kMaxEntries, Outbox::kMaxAgeMs);
         Navigator::instance()->removeObserver(&observer());
         Navigator::instance()->reset();
         delete m_time;
@@ -192,20 +195,22 @@ private slots:
                     expect("exit", "video", "{id: 1001}", R"({"id":" 1001"})"));
     }
 
-    // The waiting line is bounded: once full, each new tick pushes out the oldest waiting route tick (with a
-    // console line), never an exit tick, and the rest still go out in order.
-    void aFullLineDropsItsOldestRouteTicks()
+    // The outbox is bounded: once full, each new tick pushes out the oldest waiting route tick (with a console
+    // line), never the exit tick, and the rest still go out in order.
+    void aFullOutboxDropsItsOldestRouteTicks()
     {
+        const int limit = 8;
+        Outbox::instance().setLimits(limit, Outbox::kMaxAgeMs);
         QVERIFY(m_service->setFailure("tick", "slow", {{"delay_ms", 300}, {"times", 1}}));
         UsageTicks::chargeTickRoute("dev", 0, {}, "null", "first", "enter");
         bool exitDone = false;
         QVERIFY(UsageTicks::chargeTickController("dev", 0, {}, "null", "login", "exit", [&] { exitDone = true; }));
-        const int routeTicks = UsageTicks::kMaxWaitingTicks + 1; // with the exit tick, two more than the line holds
-        QTest::ignoreMessage(QtDebugMsg, "计费数据异常: 等待发送的计费数据过多，丢弃 enter p0");
-        QTest::ignoreMessage(QtDebugMsg, "计费数据异常: 等待发送的计费数据过多，丢弃 enter p1");
+        const int routeTicks = limit; // with the first and the exit tick, two more than the outbox holds
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(R"(^待发送数据过多，丢弃 route tick: .*"page":"p0")"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(R"(^待发送数据过多，丢弃 route tick: .*"page":"p1")"));
         for (int i = 0; i < routeTicks; ++i)
             UsageTicks::chargeTickRoute("dev", 0, {}, "null", QString("p%1").arg(i), "enter");
-        QCOMPARE(UsageTicks::unansweredTicks(), 1 + UsageTicks::kMaxWaitingTicks);
+        QCOMPARE(UsageTicks::unansweredTicks(), limit);
 
         QStringList expected{"enter first", "exit login"};
         for (int i = 2; i < routeTicks; ++i)
@@ -213,6 +218,23 @@ private slots:
         waitForTick(int(expected.size()));
         QCOMPARE(tickLog(), expected);
         QVERIFY(exitDone);
+    }
+
+    // The network drops: the ticks of the pages seen meanwhile wait in the outbox, tried again after growing waits,
+    // and reach the service, in order, once it is back.
+    void ticksOfANetworkDropArriveAfterIt()
+    {
+        QVERIFY(m_service->beginOutage(2));
+        UsageTicks::chargeTickRoute("dev", 0, {}, "null", "home", "enter");
+        UsageTicks::chargeTickRoute("dev", 0, {}, "null", "video", "enter");
+        QTRY_VERIFY(Outbox::instance().isWaiting());
+        QVERIFY(m_service->waitUntilReachable());
+        for (int i = 0; i < 10 && UsageTicks::unansweredTicks() > 0; ++i) {
+            clock().advance(Outbox::kLongestWaitMs);
+            QTest::qWait(200);
+        }
+        waitForTick(2);
+        QCOMPARE(tickLog(), (QStringList{"enter home", "enter video"}));
     }
 
     void recordsFromArgumentsText_data()
@@ -305,6 +327,12 @@ private slots:
         const QJsonObject tick = m_service->requests("tick").last().toObject().value("param").toObject();
         compareTick(tick, expect("exit", "login", "null", "{}", 1001));
         QVERIFY(!StorageService::getInt("loginId"));
+        // The exit tick was not answered: it waits, and goes out once the service answers again.
+        QCOMPARE(UsageTicks::unansweredTicks(), 1);
+        QVERIFY(m_service->clearFailure("tick"));
+        const int seen = int(m_service->requests("tick").size());
+        clock().advance(Outbox::kFirstWaitMs);
+        compareTick(waitForTick(seen + 1), expect("exit", "login", "null", "{}", 1001));
     }
 };
 

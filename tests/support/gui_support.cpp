@@ -9,7 +9,9 @@
 #include "pages/home/schedule_model.h"
 #include "pages/login/login_controller.h"
 #include "pages/video/video_controller.h"
+#include "utils/outbox.h"
 
+#include <QFile>
 #include <QDir>
 #include <QHash>
 #include <QQuickItem>
@@ -516,6 +518,10 @@ QuorinApp *startProgram(DemoService &service, QString *why)
         return nullptr;
     };
     service.pointProgramHere();
+    // What an earlier run of this test left unsent would reach this run's service.
+    Outbox::instance().close();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(Outbox::defaultPath() + suffix);
     auto *app = new QuorinApp;
     if (!app->start())
         return fail("the program did not start", app);

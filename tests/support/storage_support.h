@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/outbox.h"
 #include "utils/storage_service.h"
 
 #include <QFile>
@@ -13,4 +14,15 @@ inline bool freshSettingsStore()
     const bool opened = StorageService::init() == StorageService::InitResult::Ok;
     StorageService::timer = 0;
     return opened;
+}
+
+// The outbox opened anew on an empty store at its usual place beside the settings file, so that nothing a previous
+// case or run left unsent reaches this case's service.
+inline bool freshOutbox()
+{
+    Outbox::instance().close();
+    const QString path = Outbox::defaultPath();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    return Outbox::instance().open(path);
 }
