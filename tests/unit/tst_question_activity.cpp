@@ -6,6 +6,7 @@
 #include "platform/sound_player.h"
 #include "utils/scheduler.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using Json = nlohmann::ordered_json;
@@ -41,8 +42,9 @@ public:
     Json members = Json::array();
     bool hasNext = true;
     int steps = 0;
+    Json lessonId = 106;
     const Json &quizMembers() const override { return members; }
-    qint64 quizLessonId() const override { return 106; }
+    Json quizLessonId() const override { return lessonId; }
     bool quizHasNextSegment() const override { return hasNext; }
     void quizNextSegment() override { ++steps; }
     std::optional<int> quizSecondsOf(const Json &question) const override
@@ -103,6 +105,8 @@ class TstQuestionActivity : public QObject
     QList<Json> m_sent;
 
     void advance(qint64 ms) { m_time->scheduler.advance(ms); }
+    // Past the guard that keeps a double tap from answering twice.
+    void pastTheGuard() { advance(QuestionActivity::kTapGuardMs); }
     // Queued sound starts arrive.
     void settle() { QCoreApplication::processEvents(); }
 
@@ -111,10 +115,7 @@ class TstQuestionActivity : public QObject
         m_lesson->members = students(students_);
         m_activity = new QuestionActivity(*m_lesson);
         m_activity->setSoundFactory([this, mode](QObject *owner) { return new RecordingSound(mode, &m_sounds, owner); });
-        m_activity->answerLine()->setSender([this](const Json &params, QObject *, AnswerLine::Done done) {
-            m_sent << params;
-            done(Json{{"recorded", true}});
-        });
+        m_activity->setReporter([this](Json params) { m_sent << params; });
         m_activity->enter(data);
         return m_activity;
     }
@@ -302,6 +303,7 @@ private slots:
         else
             m_activity->tapOption(2);
         settle();
+        pastTheGuard();
         m_activity->tapOption(1); // right
         settle();
         QCOMPARE(m_activity->statusOf(0), status);
@@ -320,7 +322,7 @@ private slots:
         m_activity->tapOption(1);
         QCOMPARE(m_activity->statusOf(0), 1);
         QCOMPARE(QString::fromStdString(m_activity->awswerListJson().dump()),
-                 QStringLiteral(R"([{"answerTime":4100,"answerName":"学生1"}])"));
+                 QStringLiteral(R"([{"answerTime":4100,"answerName":"学生1","memberId":501}])"));
         QCOMPARE(m_activity->answerElapsed(), 0);
         settle();
         QCOMPARE(m_activity->memberIndex(), 1);
@@ -329,12 +331,204 @@ private slots:
         QCOMPARE(m_sounds, QStringList{QuestionActivity::kRightSound});
     }
 
+    // A double tap (the second half 120 ms after the first) is one answer, whether the feedback sound has started
+    // by then or not and whichever letter the second half lands on: one report, one record with the real time, and
+    // the next student still gets a turn of their own, which a tap after the guard answers.
+    void aDoubleTapIsOneAnswer_data()
+    {
+        QTest::addColumn<int>("sound");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("status");
+        const int starts = RecordingSound::Starts, silent = RecordingSound::Silent;
+        QTest::newRow("right twice, sound started") << starts << 1 << 1 << 1;
+        QTest::newRow("right twice, sound late") << silent << 1 << 1 << 1;
+        QTest::newRow("right then wrong, sound late") << silent << 1 << 0 << 1;
+        QTest::newRow("right then another letter, sound started") << starts << 1 << 2 << 1;
+        QTest::newRow("wrong twice") << starts << 0 << 0 << 2;
+        QTest::newRow("wrong then right") << starts << 0 << 1 << 2;
+    }
+    void aDoubleTapIsOneAnswer()
+    {
+        QFETCH(int, sound);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, status);
+        started(3, questions(3), RecordingSound::Mode(sound));
+        advance(2000);
+        m_activity->tapOption(first);
+        settle();
+        advance(120);
+        m_activity->tapOption(second);
+        settle();
+        QCOMPARE(m_activity->statusOf(0), status);
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_sent[0]["status"].get<int>(), status);
+        advance(QuestionActivity::kSoundWaitMs); // a late sound's feedback goes on at the latest now
+        if (status == 1) {
+            QCOMPARE(m_activity->awswerListJson().size(), size_t(1));
+            QCOMPARE(m_activity->awswerListJson()[0]["answerTime"].get<int>(), 2000);
+            QCOMPARE(m_activity->memberIndex(), 1);
+            QCOMPARE(m_activity->statusOf(1), 0);
+        } else {
+            QCOMPARE(m_activity->memberIndex(), 0);
+        }
+        // The next tap, after the guard, is taken: the turn's student answers.
+        pastTheGuard();
+        const int turn = m_activity->memberIndex();
+        m_activity->tapOption(1);
+        QCOMPARE(m_sent.size(), 2);
+        QCOMPARE(m_sent[1]["member_id"].get<int>(), 501 + turn);
+    }
+
+    // The count at 0 and a right answer whose sound is late: the tick that would time out finds the turn over.
+    void aRightAnswerAtTheLastSecondDoesNotTimeOut()
+    {
+        started(2, questions(2, 2), RecordingSound::Silent);
+        advance(2500);
+        QCOMPARE(m_activity->countdown(), 0);
+        m_activity->tapOption(1);
+        advance(900); // past the moment the count would have run out
+        QCOMPARE(m_activity->rightOrWrong(), 1);
+        QCOMPARE(m_activity->statusOf(0), 1);
+        QCOMPARE(m_sent.size(), 1);
+        advance(100); // the sound's wait is over: the next student, with the next question's count
+        QCOMPARE(m_activity->memberIndex(), 1);
+        QCOMPARE(m_activity->countdown(), 2);
+        QVERIFY(m_activity->isCountingDown());
+        QCOMPARE(m_activity->statusOf(0), 1);
+        QCOMPARE(m_sent.size(), 1);
+    }
+
+    // The thread stalls for two seconds in the middle of a turn (timer ticks are lost meanwhile): the student is
+    // timed with the time that passed, and the countdown shows the seconds that are really left.
+    void stallsDoNotShortenTimes()
+    {
+        started(2, questions(2, 30));
+        advance(500);
+        m_time->scheduler.stall(2000);
+        QCOMPARE(m_activity->countdown(), 28);
+        advance(554);
+        QCOMPARE(m_activity->answerElapsed(), 3000);
+        m_activity->tapOption(1);
+        QCOMPARE(m_activity->awswerListJson()[0]["answerTime"].get<int>(), 3000);
+
+        // A stall past the end of the count: the timeout comes with the first tick after it.
+        settle();
+        QCOMPARE(m_activity->memberIndex(), 1);
+        m_time->scheduler.stall(31500);
+        QCOMPARE(m_activity->rightOrWrong(), 3);
+        QCOMPARE(m_activity->statusOf(1), 3);
+    }
+
+    // A student ranked once: an activity left before its end and entered again records the student's new right
+    // answer in place of the old one.
+    void aStudentHasOneRecordInARanking()
+    {
+        started(2, questions(2));
+        advance(5000);
+        m_activity->tapOption(1); // 学生1, 5 s
+        settle();
+        m_activity->leave();
+        m_activity->enter(questions(2));
+        m_activity->screenStarted();
+        advance(2000);
+        m_activity->tapOption(1); // 学生1 again, 2 s
+        settle();
+        pastTheGuard();
+        m_activity->tapOption(1); // 学生2, 0.3 s
+        QCOMPARE(QString::fromStdString(m_activity->awswerListJson().dump()),
+                 QStringLiteral(R"([{"answerTime":2000,"answerName":"学生1","memberId":501},)"
+                                R"({"answerTime":300,"answerName":"学生2","memberId":502}])"));
+    }
+
+    // Ids as the route and the class list give them: a numeric text is its number; an id that is no number above 0
+    // is not reported (with a console line) instead of going out as 0.
+    void idsAreReadOrTheAnswerIsNotReported_data()
+    {
+        QTest::addColumn<QByteArray>("lessonId");
+        QTest::addColumn<QByteArray>("memberId");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("numbers") << QByteArray("106") << QByteArray("501") << QByteArray(R"([106,501])");
+        QTest::newRow("lesson id as text") << QByteArray(R"("106")") << QByteArray("501") << QByteArray(R"([106,501])");
+        QTest::newRow("member id as text") << QByteArray("106") << QByteArray(R"(" 501")") << QByteArray(R"([106,501])");
+        QTest::newRow("lesson id not a number") << QByteArray(R"("abc")") << QByteArray("501") << QByteArray();
+        QTest::newRow("no lesson id") << QByteArray("null") << QByteArray("501") << QByteArray();
+        QTest::newRow("lesson id 0") << QByteArray("0") << QByteArray("501") << QByteArray();
+        QTest::newRow("no member id") << QByteArray("106") << QByteArray("null") << QByteArray();
+        QTest::newRow("member id a fraction") << QByteArray("106") << QByteArray("501.5") << QByteArray();
+    }
+    void idsAreReadOrTheAnswerIsNotReported()
+    {
+        QFETCH(QByteArray, lessonId);
+        QFETCH(QByteArray, memberId);
+        QFETCH(QByteArray, sent);
+        m_lesson->lessonId = Json::parse(lessonId.toStdString());
+        started(2, questions(2));
+        Json members = m_lesson->members;
+        members[0]["id"] = Json::parse(memberId.toStdString());
+        m_lesson->members = members;
+        if (sent.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^答题数据异常: .*本次作答不上报$"));
+        m_activity->tapOption(1);
+        if (sent.isEmpty()) {
+            QVERIFY(m_sent.isEmpty());
+        } else {
+            QCOMPARE(m_sent.size(), 1);
+            QCOMPARE(QString::fromStdString(Json{m_sent[0]["lesson_id"], m_sent[0]["member_id"]}.dump()),
+                     QString::fromUtf8(sent));
+        }
+        // The activity goes on either way.
+        settle();
+        QCOMPARE(m_activity->memberIndex(), 1);
+    }
+
+    // The solution as lessons write it: blanks and either case are read as the letter; one that names none of the
+    // letters lets any answer end the turn, as a wrong one.
+    void solutionsAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("solution");
+        QTest::addColumn<int>("status");
+        QTest::newRow("letter") << QByteArray(R"("B")") << 1;
+        QTest::newRow("lower case") << QByteArray(R"("b")") << 1;
+        QTest::newRow("blanks") << QByteArray(R"(" B\t")") << 1;
+        QTest::newRow("empty") << QByteArray(R"("")") << 2;
+        QTest::newRow("missing") << QByteArray("null") << 2;
+        QTest::newRow("no such option") << QByteArray(R"("E")") << 2;
+        QTest::newRow("two letters") << QByteArray(R"("AB")") << 2;
+    }
+    void solutionsAreReadLeniently()
+    {
+        QFETCH(QByteArray, solution);
+        QFETCH(int, status);
+        Json data = questions(2);
+        for (Json &q : data) {
+            const Json value = Json::parse(solution.toStdString());
+            if (value.is_null())
+                q["content"].erase("solution");
+            else
+                q["content"]["solution"] = value;
+        }
+        if (status == 2)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^题目答案不是它的选项字母"));
+        started(2, data);
+        m_activity->tapOption(1); // "B"
+        settle();
+        QCOMPARE(m_activity->statusOf(0), status);
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_sent[0]["status"].get<int>(), status);
+        // The turn has passed to the next student either way, and nobody is ranked for it.
+        QCOMPARE(m_activity->memberIndex(), 1);
+        QCOMPARE(m_activity->awswerListJson().size(), size_t(status == 1 ? 1 : 0));
+    }
+
     // A tap is never blocked by a mark: once the turn has passed, it answers the next question.
     void aTapDuringAMarkAnswersTheNextQuestion()
     {
         started(3, questions(3));
         m_activity->tapOption(1);
         settle();
+        pastTheGuard();
         QVERIFY(m_activity->showResultMark());
         m_activity->tapOption(0); // wrong, by the second student
         QCOMPARE(m_activity->statusOf(1), 2);
@@ -348,6 +542,7 @@ private slots:
         started(2, questions(2));
         m_activity->tapOption(1);
         settle();
+        pastTheGuard();
         m_activity->tapOption(1);
         settle();
         QVERIFY(!m_activity->isCountingDown());

@@ -249,9 +249,10 @@ void VideoPageController::openTimerSwitch()
 
 // ---- question activity ----
 
-qint64 VideoPageController::quizLessonId() const
+nlohmann::ordered_json VideoPageController::quizLessonId() const
 {
-    return LessonRoute::lessonId(routeArguments()).value_or(0);
+    const Json &arguments = routeArguments();
+    return arguments.is_object() && arguments.contains("lesson_id") ? arguments["lesson_id"] : Json();
 }
 
 // The ranking has somewhere to go on to (the catalog's last segment ends the lesson instead).

@@ -392,7 +392,7 @@ private:
 
     // QuestionLesson
     const Json &quizMembers() const override { return membersJson(); }
-    qint64 quizLessonId() const override;
+    Json quizLessonId() const override;
     bool quizHasNextSegment() const override;
     void quizNextSegment() override { nextVideo(); }
     std::optional<int> quizSecondsOf(const Json &question) const override

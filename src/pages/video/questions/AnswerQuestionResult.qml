@@ -10,6 +10,8 @@ Item {
     property var controller
     readonly property QuestionActivity activity: controller ? controller.questionActivity : null
     readonly property var records: controller ? controller.awswerList : []
+    // Taps on the ranking and its button are its own, no page taps.
+    readonly property bool ownsTaps: true
 
     Component.onCompleted: if (activity) activity.rankingStarted()
     Component.onDestruction: if (activity) activity.rankingClosed()

@@ -321,6 +321,8 @@ Item {
                 required property var modelData
                 required property int index
                 objectName: "letterTab_" + modelData
+                // Its taps answer; they are no page taps.
+                readonly property bool ownsTaps: true
                 width: letterColumn.width
                 height: S.h(64)
                 Rectangle {

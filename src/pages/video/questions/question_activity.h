@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/video/questions/answer_line.h"
+#include "pages/video/questions/turn_clock.h"
 #include "utils/scheduler.h"
 
 #include <QObject>
@@ -22,8 +22,8 @@ public:
     virtual ~QuestionLesson() = default;
     // The students of the class, in quiz order ("id", "name").
     virtual const nlohmann::ordered_json &quizMembers() const = 0;
-    // The route's "lesson_id", sent with every answer (0 when the route has none).
-    virtual qint64 quizLessonId() const = 0;
+    // The route's "lesson_id" as it was given, sent with every answer once it reads as an id.
+    virtual nlohmann::ordered_json quizLessonId() const = 0;
     // A segment follows the activity, so the ranking has somewhere to go on to.
     virtual bool quizHasNextSegment() const = 0;
     // The ranking's button: on to the next segment.
@@ -35,7 +35,9 @@ public:
 // The in-class question activity of the lesson's current segment: the questions fitted to the students, whose turn
 // it is, the countdown and the stopwatch on the scheduler, the right / wrong / timeout flows with their feedback
 // sounds, the reports to the service, the first-try answer records and the ranking that ends the activity. The
-// question screen and the ranking lay it out and forward the taps; every rule is here.
+// question screen and the ranking lay it out and forward the taps; every rule is here. The clocks of a turn are in
+// TurnClock, the records in AnswerRecords and the reports in AnswerReport; this file keeps the turns and the flows
+// (question_activity_state.cpp the observable state, question_activity_ranking.cpp the ranking and the sounds).
 class QuestionActivity : public QObject
 {
     Q_OBJECT
@@ -67,9 +69,14 @@ class QuestionActivity : public QObject
 public:
     using Json = nlohmann::ordered_json;
     using SoundFactory = std::function<SoundPlayer *(QObject *owner)>;
+    // Where the parameters of each attempt's report go; the outbox unless a test looks at them.
+    using Reporter = std::function<void(Json params)>;
 
-    static constexpr qint64 kTickMs = 1000;
-    static constexpr qint64 kStopwatchMs = 100;
+    static constexpr qint64 kTickMs = TurnClock::kSecondMs;
+    static constexpr qint64 kStopwatchMs = TurnClock::kStopwatchMs;
+    // One tap is one answer: after a turn has passed to the next student (and after a wrong answer) taps are not
+    // taken for this long, so the second half of a double tap answers nobody's question.
+    static constexpr qint64 kTapGuardMs = 300;
     // A wrong answer or a timeout gives the same student this long again, whatever the question's own limit.
     static constexpr int kRetrySeconds = 15;
     static constexpr qint64 kMarkShownMs = 1000;
@@ -91,6 +98,8 @@ public:
 
     // An empty factory puts back the default, a SoundPlayer on the system's sound output.
     void setSoundFactory(SoundFactory factory);
+    // An empty reporter puts back the outbox.
+    void setReporter(Reporter reporter);
 
     // Entering an activity segment: the first student's turn on the first question of `data` (the segment's
     // "data"; null when it has none), the questions repeated or cut to one per student.
@@ -115,7 +124,8 @@ public:
     Q_INVOKABLE void nextQuestion();
     // The next student's turn, wrapping; nothing with one student or none.
     Q_INVOKABLE void nextStudent();
-    // Reports one attempt with "questionAnswer" (one call at a time, in order); the reply is only logged.
+    // Reports one attempt with "questionAnswer" through the outbox (kept until the service has answered it, sent in
+    // order); the reply is only logged.
     void answerQuestion(const QString &questionId, qint64 memberId, qint64 lessonId, int status, const QString &answer);
 
     // The ranking came up: the records sorted by time (stable), logged before and after, and its sound.
@@ -155,7 +165,8 @@ public:
     bool isCountingDown() const;
     bool isTiming() const;
     bool isFinished() const { return m_finished; }
-    AnswerLine *answerLine() const { return m_answers; }
+    // A tap on a letter would be taken now.
+    bool takesTaps() const;
 
     void setMemberIndex(int v);
     void setQuestionIndex(int v);
@@ -197,13 +208,16 @@ private:
     void setShowResultMark(bool v);
     void showMark(int kind);
     void report(int status, const QString &answer);
+    void guardTaps();
     void restartTimer();
     void countTimer();
     void stopStopwatch();
-    void tick();
+    void countdownExpired();
     void timeOut();
     void rightAnswer();
     void wrongAnswer();
+    // A question whose solution names none of its letters: the answer ends the turn as a wrong one.
+    void answerWithoutSolution(const QString &letter);
     void resetAnimation();
     // Plays `sound` and runs `then` once it has started, at once when it cannot play, and after kSoundWaitMs at
     // the latest: the quiz never waits for a sound that does not come.
@@ -215,7 +229,8 @@ private:
     void emitNoticeIfChanged();
 
     QuestionLesson &m_lesson;
-    AnswerLine *m_answers;
+    TurnClock m_clock;
+    Reporter m_reporter;
     SoundFactory m_soundFactory;
     SoundPlayer *m_sound = nullptr;
     std::vector<std::function<void()>> m_afterSound;
@@ -224,10 +239,11 @@ private:
     Json m_questionList = Json::array();
     Json m_awswerList = Json::array();
     std::vector<int> m_statuses;
-    Scheduler::TimerId m_questionTimer = 0;
-    Scheduler::TimerId m_stopwatch = 0;
     Scheduler::TimerId m_rankingTimer = 0;
-    qint64 m_stopwatchTicks = 0;
+    // The current student has answered (right, or a question without a usable solution): taps wait for the next turn.
+    bool m_turnTaken = false;
+    // Taps before this moment (the scheduler's monotonic clock) are not taken.
+    qint64 m_tapsFrom = 0;
     int m_screen = 0;
     bool m_screenShown = false;
     bool m_finished = false;
