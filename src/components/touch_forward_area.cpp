@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTouchEvent>
 
+#include <algorithm>
+
 TouchForwardArea::TouchForwardArea(QQuickItem *parent)
     : QQuickItem(parent)
 {
@@ -164,6 +166,45 @@ void TouchForwardArea::cancelAll()
     for (int id : ids)
         emit pointerCancel(id);
     emit pointerCountChanged();
+}
+
+namespace {
+
+enum class Hit { None, Taken, Owned };
+
+// What is under `scenePos` inside `item`: nothing that takes pointers, the topmost item that takes them (Taken), or
+// that item or one it lies in owning its taps (Owned).
+Hit hitBelow(const QQuickItem *item, QPointF scenePos)
+{
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const QQuickItem *child = *it;
+        if (!child->isVisible() || !child->isEnabled() || qFuzzyIsNull(child->opacity()))
+            continue;
+        const bool inside = child->contains(child->mapFromScene(scenePos));
+        // An item that does not clip may hold children outside its own bounds.
+        if (!inside && child->clip())
+            continue;
+        const bool owns = inside && child->property("ownsTaps").toBool();
+        switch (hitBelow(child, scenePos)) {
+        case Hit::Owned: return Hit::Owned;
+        case Hit::Taken: return owns ? Hit::Owned : Hit::Taken;
+        case Hit::None: break;
+        }
+        if (owns)
+            return Hit::Owned;
+        if (inside && (child->acceptedMouseButtons() != Qt::NoButton || child->acceptTouchEvents()))
+            return Hit::Taken;
+    }
+    return Hit::None;
+}
+
+} // namespace
+
+bool TouchForwardArea::ownsTapAt(qreal x, qreal y) const
+{
+    return hitBelow(this, mapToScene(QPointF(x, y))) == Hit::Owned;
 }
 
 void registerTouchForwardArea()

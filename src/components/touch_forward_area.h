@@ -9,6 +9,10 @@
 //     }
 //
 // Nested areas each see the fingers on them. A finger and the mouse events Qt makes up from it are reported once.
+//
+// An item inside that handles its taps itself (a button, a letter to answer with) says so with a property
+// `ownsTaps: true`; ownsTapAt() tells whether a point lies on such an item, so that the gesture rules above leave
+// its taps to it.
 #pragma once
 
 #include <QHash>
@@ -30,6 +34,9 @@ public:
     ~TouchForwardArea() override;
 
     int pointerCount() const { return int(m_down.size()); }
+    // Whether the topmost item under (x, y) (in this area's coordinates), or one of the items it lies in, has the
+    // property `ownsTaps` set.
+    Q_INVOKABLE bool ownsTapAt(qreal x, qreal y) const;
 
 signals:
     void pointerDown(int id, qreal x, qreal y);

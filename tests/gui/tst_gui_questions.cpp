@@ -11,8 +11,11 @@
 #include "gui_support.h"
 #include "pages/video/video_controller.h"
 #include "screens.h"
+#include "utils/outbox.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSet>
 #include <QPointingDevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +98,43 @@ class TstGuiQuestions : public QObject
         QVERIFY2(qAbs(tabRect.bottom() - (window()->height() - 21)) <= 1, qPrintable(QString::number(tabRect.bottom())));
     }
 
+    // Opens lesson 106 for `classId` from the home screen's level and waits for its question screen.
+    VideoPageController *openQuiz(int classId)
+    {
+        while (Navigator::instance()->depth() > 1)
+            Navigator::instance()->pop();
+        if (!QTest::qWaitFor([this] { return !lesson(); }, 5000))
+            return nullptr;
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", classId}, {"no", 4}, {"lesson_id", 106}});
+        if (!QTest::qWaitFor([this] { return lesson() && lesson()->loadState() == VideoPageController::Loaded; },
+                             10000))
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return item("questionCaption") != nullptr; }, 10000))
+            return nullptr;
+        QTest::qWait(900); // the view slides in
+        return lesson();
+    }
+    // The letter of question `id` that is right.
+    static QString rightLetter(const QString &id) { return id == QLatin1String("9301") ? "B" : "A"; }
+    QString currentId(VideoPageController *c) const
+    {
+        return QString::fromStdString(
+            c->questionListJson()[size_t(c->questionIndex())]["question_id"].dump());
+    }
+    // Two clicks 120 ms apart on a letter: what an eager student's double tap is to the window.
+    bool doubleClickLetter(const QString &letter)
+    {
+        QQuickItem *tab = item(QStringLiteral("letterTab_") + letter);
+        if (!tab)
+            return false;
+        const QPoint at = centreOf(tab);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+        QTest::qWait(120);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -146,6 +186,8 @@ private slots:
             qPrintable(QString::number(changed)), 3000);
         saveScreenshot(marked, "questions_mark_wrong_1920");
         QCOMPARE(c->questionActivity()->statusOf(0), 2);
+        // A tap right after an answer is the second half of a double tap: the next one waits for the guard.
+        QTRY_VERIFY(c->questionActivity()->takesTaps());
         QVERIFY(tapLetter(window(), "B"));
         QTRY_COMPARE(c->memberIndex(), 1);
 
@@ -211,6 +253,85 @@ private slots:
         twoFingerSwipe(window(), m_touch, QPoint(1000, 400), -400, 8);
         QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 2, 3000);
         QCOMPARE(c->videoStaus(), 0);
+    }
+
+    // Every student of a class of twelve double-clicks the right letter: each is one answer, the next student still
+    // gets a turn, and the clicks on the letters never count as page taps (no countdown panel opens).
+    void doubleClicksOnTheRightLetterAreOneAnswerEach()
+    {
+        VideoPageController *c = openQuiz(401);
+        QVERIFY(c);
+        QCOMPARE(c->questionCount(), 12);
+        QVERIFY(m_service->reset());
+        for (int student = 0; student < 12; ++student) {
+            QTRY_VERIFY(c->questionActivity()->takesTaps());
+            QCOMPARE(c->memberIndex(), student);
+            QVERIFY(doubleClickLetter(rightLetter(currentId(c))));
+            QTest::qWait(250);
+            QVERIFY(!c->timerVisible());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(item("answerRanking"), 3000);
+        QTest::qWait(2300);
+        saveScreenshot(grab(window()), "questions_ranking_double_clicks_1920");
+        QTRY_COMPARE_WITH_TIMEOUT(answerParams().size(), 12, 10000);
+        QSet<int> members;
+        for (const QJsonValue &call : m_service->requests("questionAnswer")) {
+            const QJsonObject param = call.toObject().value("param").toObject();
+            QCOMPARE(param.value("status").toInt(), 1);
+            members << param.value("member_id").toInt();
+        }
+        QCOMPARE(members.size(), 12);
+        QCOMPARE(int(c->awswerListJson().size()), 12);
+        for (const auto &record : c->awswerListJson())
+            QVERIFY(record["answerTime"].get<int>() > 0);
+        qInfo().noquote() << QStringLiteral("double-click run: 12 double clicks on the right letter, %1 answers "
+                                            "received by the service")
+                                 .arg(answerParams().size());
+        QVERIFY(!c->timerVisible());
+    }
+
+    // The school's network drops in the middle of an activity (QUORIN_TEST_DROP_S seconds, 5 unless set): the
+    // answers given meanwhile are all received once it is back, in order, each right answer once.
+    void aNetworkDropInTheMiddleOfAnActivityLosesNoAnswer()
+    {
+        const double dropSeconds = qEnvironmentVariableIsSet("QUORIN_TEST_DROP_S")
+                                       ? qEnvironmentVariable("QUORIN_TEST_DROP_S").toDouble()
+                                       : 5.0;
+        VideoPageController *c = openQuiz(404);
+        QVERIFY(c);
+        QVERIFY(m_service->reset());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_service->beginOutage(dropSeconds));
+        QVERIFY(tapLetter(window(), "A")); // wrong
+        QTRY_VERIFY(c->questionActivity()->takesTaps());
+        QVERIFY(tapLetter(window(), "B"));
+        for (int student = 1; student < 4; ++student) {
+            QTRY_COMPARE(c->memberIndex(), student);
+            QTRY_VERIFY(c->questionActivity()->takesTaps());
+            QVERIFY(tapLetter(window(), rightLetter(currentId(c))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(item("answerRanking"), 3000);
+        const qint64 answeredAt = clock.elapsed();
+        QCOMPARE(Outbox::instance().pending(Outbox::Kind::Answer), 5);
+        QVERIFY(answerParams().isEmpty());
+        saveScreenshot(grab(window()), "questions_ranking_during_drop_1920");
+        QVERIFY(m_service->waitUntilReachable(int(dropSeconds * 1000) + 10000));
+        const qint64 backAt = clock.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(answerParams().size(), 5, int(Outbox::kLongestWaitMs) + 10000);
+        const qint64 arrivedAt = clock.elapsed();
+        QCOMPARE(answerParams(),
+                 (QStringList{R"({"answer":"A","id":"9301","lesson_id":106,"member_id":40401,"status":2})",
+                              R"({"answer":"B","id":"9301","lesson_id":106,"member_id":40401,"status":1})",
+                              R"({"answer":"A","id":"9302","lesson_id":106,"member_id":40402,"status":1})",
+                              R"({"answer":"A","id":"9303","lesson_id":106,"member_id":40403,"status":1})",
+                              R"({"answer":"B","id":"9301","lesson_id":106,"member_id":40404,"status":1})"}));
+        qInfo().noquote() << QStringLiteral("drop run: %1 s drop; 5 answers given by %2 ms, none received during the "
+                                            "drop; service back at %3 ms; all 5 received, in order, by %4 ms")
+                                 .arg(dropSeconds)
+                                 .arg(answeredAt)
+                                 .arg(backAt)
+                                 .arg(arrivedAt);
     }
 };
 

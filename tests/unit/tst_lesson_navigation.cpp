@@ -323,6 +323,30 @@ private slots:
         QCOMPARE(nav->dirext(), -1);
         QCOMPARE(m_player->lastCall(), QStringLiteral("jump(0)"));
     }
+
+    // A step taken in the 100 ms after an entry ended: the delayed step after the end does not follow it, also when
+    // the step came back to the same index.
+    void aStepRightAfterTheEndIsTheOnlyStep_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<int>("index");
+        QTest::newRow("next") << false << 1;
+        QTest::newRow("back to the first") << true << 0;
+    }
+    void aStepRightAfterTheEndIsTheOnlyStep()
+    {
+        QFETCH(bool, restart);
+        QFETCH(int, index);
+        LessonNavigation *nav = open({"a", "b", "c"});
+        m_player->emitCompleted(true);
+        m_time->scheduler.advance(50);
+        if (restart)
+            nav->previousVideo(true);
+        else
+            nav->nextVideo();
+        m_time->scheduler.advance(1000);
+        QCOMPARE(nav->seekIndex(), index);
+    }
 };
 
 QTEST_MAIN(TstLessonNavigation)

@@ -270,6 +270,28 @@ private slots:
         }
     }
 
+    // Taps on an item that handles them itself (a letter of the question screen) are no page taps: three of them do
+    // not open the countdown panel, nor do they make a double tap with a page tap; held, such a press still opens
+    // the ring.
+    void tapsOnItemsThatOwnThemAreNoPageTaps()
+    {
+        m_controller->setVideoStaus(1);
+        for (int i = 0; i < 3; ++i) {
+            m_gestures->pointerDown(1, 1800, 900, true);
+            advance(80);
+            m_gestures->pointerUp(1, 1800, 900);
+            advance(170);
+        }
+        touch();
+        touch();
+        advance(2000);
+        QVERIFY(!m_controller->timerVisible());
+        m_gestures->pointerDown(1, 1800, 900, true);
+        advance(500);
+        QVERIFY(m_controller->toolVisible());
+        m_gestures->pointerUp(1, 1800, 900);
+    }
+
     // Each contact ends in a release after `holdMs`; none of them may count as a tap or become a long press.
     void contactsThatAreNoGesture_data()
     {

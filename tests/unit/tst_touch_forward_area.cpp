@@ -43,6 +43,37 @@ Item {
     }
 }
 )";
+// Items that own their taps: a list of tabs (as the question screen's letters), a panel over the area that owns all
+// of its own (as the ranking), and a button drawn over an owning item, which takes the taps there itself.
+const char *kOwnersScene = R"(
+import QtQuick
+import Quorin 1.0
+TouchForwardArea {
+    objectName: "area"
+    width: 400; height: 300
+    Flickable { x: 0; y: 0; width: 400; height: 300; contentHeight: 600 }
+    ListView {
+        x: 300; y: 0; width: 100; height: 200
+        model: 3
+        delegate: Item {
+            readonly property bool ownsTaps: true
+            width: 100; height: 60
+            Rectangle { anchors.fill: parent; anchors.margins: 5 }
+        }
+    }
+    Item {
+        x: 0; y: 200; width: 200; height: 100
+        readonly property bool ownsTaps: true
+        MouseArea { anchors.fill: parent }
+    }
+    Item {
+        x: 200; y: 200; width: 100; height: 100
+        readonly property bool ownsTaps: true
+        MouseArea { x: 0; y: 0; width: 50; height: 100; z: -1 }
+    }
+    MouseArea { x: 250; y: 200; width: 50; height: 100 }
+}
+)";
 } // namespace
 
 class TstTouchForwardArea : public QObject
@@ -87,6 +118,34 @@ private slots:
     }
 
     void cleanup() { m_view.reset(); }
+
+    void itemsThatOwnTheirTaps_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<bool>("owned");
+        QTest::newRow("free area over a flickable") << QPointF(100, 100) << false;
+        QTest::newRow("a tab") << QPointF(350, 90) << true;
+        QTest::newRow("a tab's margin") << QPointF(302, 62) << true;
+        QTest::newRow("below the tabs") << QPointF(350, 250) << false;
+        QTest::newRow("a panel with a mouse area of its own") << QPointF(100, 250) << true;
+        QTest::newRow("an owner's own mouse area") << QPointF(220, 250) << true;
+        QTest::newRow("a button over an owner") << QPointF(270, 250) << false;
+    }
+    void itemsThatOwnTheirTaps()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(bool, owned);
+        QFile file(m_dir.filePath("owners.qml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kOwnersScene);
+        file.close();
+        QQuickView view;
+        view.setSource(QUrl::fromLocalFile(file.fileName()));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        auto *area = qobject_cast<TouchForwardArea *>(view.rootObject());
+        QVERIFY(area);
+        QCOMPARE(area->ownsTapAt(at.x(), at.y()), owned);
+    }
 
     void dragOverAListIsReportedOnceAndStillScrolls()
     {

@@ -133,7 +133,7 @@ Item {
         id: contentArea
         objectName: "lessonContent"
         anchors.fill: parent
-        onPointerDown: (id, x, y) => pageGestures.pointerDown(id, x, y)
+        onPointerDown: (id, x, y) => pageGestures.pointerDown(id, x, y, contentArea.ownsTapAt(x, y))
         onPointerMove: (id, x, y) => pageGestures.pointerMove(id, x, y)
         onPointerCancel: id => pageGestures.pointerCancel(id)
         onPointerUp: (id, x, y) => pageGestures.pointerUp(id, x, y)

@@ -137,6 +137,7 @@ void LessonNavigation::applyDecorations()
 // without questions when stepped into, and only pauses the player when chosen in the catalog.
 void LessonNavigation::enterSegment(bool fromCatalog)
 {
+    ++m_entered;
     const Json &segment = currentSegment();
     const QString type = LessonContent::segmentType(segment);
     if (type == QLatin1String("video")) {
@@ -234,8 +235,11 @@ void LessonNavigation::restartLesson()
 void LessonNavigation::entryCompleted()
 {
     if (m_seekIndex < m_playback.entryCount() - 1) {
-        Scheduler::instance()->singleShot(kNextAfterCompletionMs, this, [this] {
-            if (!m_playback.isClosed())
+        // Only while the lesson is still on the segment whose video ended: a step taken meanwhile has moved on, and
+        // a second step would skip the segment it landed on.
+        const quint64 entered = m_entered;
+        Scheduler::instance()->singleShot(kNextAfterCompletionMs, this, [this, entered] {
+            if (!m_playback.isClosed() && m_entered == entered)
                 nextVideo();
         });
     } else {

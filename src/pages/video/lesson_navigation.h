@@ -136,6 +136,8 @@ private:
     SegmentEffects &m_effects;
 
     int m_seekIndex = 0;
+    // Rises with every segment entered: a delayed step knows whether the lesson has moved on since it was due.
+    quint64 m_entered = 0;
     int m_dirext = 0;
     VideoStaus m_videoStaus = VideoOrSlide;
     bool m_isPPT = false;

@@ -92,7 +92,7 @@ LessonGestureTarget *LessonPageGestures::lesson() const
 
 // ---- recognition ----
 
-void LessonPageGestures::pointerDown(int id, qreal x, qreal y)
+void LessonPageGestures::pointerDown(int id, qreal x, qreal y, bool ownTap)
 {
     if (m_disposed || m_down.contains(id))
         return;
@@ -105,6 +105,7 @@ void LessonPageGestures::pointerDown(int id, qreal x, qreal y)
     m_primary = id;
     m_downPos = QPointF(x, y);
     m_candidate = true;
+    m_candidateOwnTap = ownTap;
     m_recognitionTimer = Scheduler::instance()->singleShot(kLongPressMs, this, [this]() { recognise(); });
 }
 
@@ -129,7 +130,8 @@ void LessonPageGestures::pointerUp(int id, qreal x, qreal y)
         finishLongPress();
     } else if (m_candidate) {
         dropCandidate();
-        tap();
+        if (!m_candidateOwnTap)
+            tap();
     }
 }
 

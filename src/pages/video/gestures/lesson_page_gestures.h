@@ -64,8 +64,9 @@ public:
     TapWindow *taps() { return &m_taps; }
     bool disposed() const { return m_disposed; }
 
-    // Raw pointer events in the content's coordinates.
-    Q_INVOKABLE void pointerDown(int id, qreal x, qreal y);
+    // Raw pointer events in the content's coordinates. A press on an item that handles its own taps (`ownTap`: a
+    // letter to answer with, a button) may still become a long press, but is never counted as a page tap.
+    Q_INVOKABLE void pointerDown(int id, qreal x, qreal y, bool ownTap = false);
     Q_INVOKABLE void pointerMove(int id, qreal x, qreal y);
     Q_INVOKABLE void pointerUp(int id, qreal x, qreal y);
     Q_INVOKABLE void pointerCancel(int id);
@@ -129,6 +130,7 @@ private:
     int m_primary = -1;
     QPointF m_downPos;
     bool m_candidate = false;
+    bool m_candidateOwnTap = false;
     Scheduler::TimerId m_recognitionTimer = 0;
 
     bool m_longPressing = false;
