@@ -1,22 +1,16 @@
 #include "pages/video/questions/answer_records.h"
 
 #include "entity/json_convert_content.h"
+#include "pages/video/questions/question_json.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace AnswerRecords {
 
-namespace {
+using namespace QuestionJson;
 
-const Json &field(const Json &map, const char *key)
-{
-    static const Json null;
-    if (!map.is_object())
-        return null;
-    const auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
+namespace {
 
 // Who a record belongs to: the student's id, or the name where there is none.
 Json identityOf(const Json &record)

@@ -1,6 +1,7 @@
 #include "pages/video/questions/answer_report.h"
 
 #include "entity/json_convert_content.h"
+#include "pages/video/questions/question_json.h"
 #include "utils/agent.h"
 #include "utils/outbox.h"
 
@@ -10,21 +11,9 @@
 
 namespace AnswerReport {
 
+using namespace QuestionJson;
+
 namespace {
-
-const Json &field(const Json &map, const char *key)
-{
-    static const Json null;
-    if (!map.is_object())
-        return null;
-    const auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_null() ? QString() : QString::fromStdString(JsonConvert::textOf(value));
-}
 
 QString described(const Json &value)
 {

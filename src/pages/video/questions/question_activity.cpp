@@ -3,6 +3,7 @@
 #include "components/solution_html/tex_service.h"
 #include "components/toast.h"
 #include "entity/json_convert_content.h"
+#include "pages/video/questions/question_json.h"
 #include "pages/video/questions/answer_records.h"
 #include "pages/video/questions/answer_report.h"
 #include "platform/sound_player.h"
@@ -12,41 +13,7 @@
 #include <exception>
 #include <set>
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-const Json &nullJson()
-{
-    static const Json null;
-    return null;
-}
-
-// A key of a map, null when it is no map or lacks the key.
-const Json &field(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_null() ? QString() : QString::fromStdString(JsonConvert::textOf(value));
-}
-
-const Json &bodyOf(const Json &question)
-{
-    return field(field(question, "content"), "content");
-}
-
-QString letterAt(int index)
-{
-    return QString(QChar(u'A' + index));
-}
-
-} // namespace
+using namespace QuestionJson;
 
 QuestionActivity::QuestionActivity(QuestionLesson &lesson, QObject *parent)
     : QObject(parent),

@@ -1,46 +1,13 @@
 #include "pages/video/questions/question_activity.h"
 
 #include "entity/json_convert_content.h"
+#include "pages/video/questions/question_json.h"
 
 #include <QQmlEngine>
 
 #include <algorithm>
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-const Json &nullJson()
-{
-    static const Json null;
-    return null;
-}
-
-// A key of a map, null when it is no map or lacks the key.
-const Json &field(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_null() ? QString() : QString::fromStdString(JsonConvert::textOf(value));
-}
-
-const Json &bodyOf(const Json &question)
-{
-    return field(field(question, "content"), "content");
-}
-
-QString letterAt(int index)
-{
-    return QString(QChar(u'A' + index));
-}
-
-} // namespace
+using namespace QuestionJson;
 
 QString QuestionActivity::statusLabel(int status, bool current)
 {
