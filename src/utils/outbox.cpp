@@ -146,8 +146,15 @@ void Outbox::post(Kind kind, const QString &func, Json params, Handler handler)
         m_storeWarned = true;
         item.id = m_nextMemoryId--;
     }
+    // While the service cannot be reached, a new entry waits its turn with the others and is told so at once.
+    const bool waiting = m_retryTimer != 0;
+    if (waiting)
+        item.triedOnce = true;
+    const Handler told = waiting ? item.handler : Handler();
     m_items.push_back(std::move(item));
     sendNext();
+    if (told)
+        told(Outcome::Kept, m_lastFailure);
 }
 
 void Outbox::retryNow()
@@ -200,13 +207,17 @@ void Outbox::finished(qint64 id, const Json &result)
             m_retryTimer = 0;
             sendNext();
         });
-        if (!it->triedOnce) {
-            it->triedOnce = true;
-            if (it->handler) {
-                const Handler handler = it->handler;
-                handler(Outcome::Kept, result);
+        m_lastFailure = result;
+        // Every entry now waits for the service, the ones behind this one too: each is told once.
+        std::vector<Handler> told;
+        for (Item &item : m_items)
+            if (!item.triedOnce) {
+                item.triedOnce = true;
+                if (item.handler)
+                    told.push_back(item.handler);
             }
-        }
+        for (const Handler &handler : told)
+            handler(Outcome::Kept, result);
         return;
     }
     // Answered: removed from the disk first, so that a kill from here on cannot send it again.

@@ -31,9 +31,10 @@ public:
     enum class Kind { Answer, RouteTick, MinuteTick, ExitTick };
     enum class Outcome {
         Answered, // the service answered: `result` is its result or its refusal
-        Kept,     // the first try did not reach the service: the entry waits for a later one (`result`: the failure)
+        Kept,     // the service could not be reached: the entry waits for a later try (`result`: the failure)
     };
-    // Runs with Kept at most once (after the first failed try) and with Answered once the service has answered.
+    // Runs with Kept at most once (when a try, its own or one before it, could not reach the service, or at the post
+    // while the outbox waits for the service) and with Answered once the service has answered.
     // Only for entries posted by this run of the program.
     using Handler = std::function<void(Outcome outcome, const Json &result)>;
 
@@ -104,6 +105,7 @@ private:
     quint64 m_generation = 0;
     Scheduler::TimerId m_retryTimer = 0;
     qint64 m_waitMs = kFirstWaitMs;
+    Json m_lastFailure;
     int m_maxEntries = kMaxEntries;
     qint64 m_maxAgeMs = kMaxAgeMs;
 };

@@ -97,6 +97,7 @@ private slots:
     {
         m_time = new ScopedManualScheduler;
         QVERIFY(freshSettingsStore());
+        QVERIFY(freshOutbox());
         setNetworkCheckHost("localhost");
         agent().setEndPoint(m_service->serviceUrl());
         agent().clearToken();
@@ -332,8 +333,9 @@ private slots:
         QVERIFY(m_service->setFailure("logout", "drop"));
         QVERIFY(m_service->setFailure("tick", "drop"));
 
-        // The exit tick is sent (and fails with the connection), then the signed-in state is over.
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^tick response: "));
+        // The exit tick is sent (and fails with the connection: it waits in the outbox for a later try), then the
+        // signed-in state is over.
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^计费数据异常: .*（稍后重发）$"));
         home->logout();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!StorageService::getInt("loginId"), 10000);
