@@ -88,7 +88,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text") << QByteArray("not a database at all, just words\n");
-        QTest::newRow("cut store header") << QByteArray("SQLite format 3\0\x10\0\x01\x01", 22);
+        QTest::newRow("cut store header") << QByteArray("SQLite format 3\0\x10\0\x01\x01", 20);
     }
     void aFileThatIsNoStoreIsSetAside()
     {
