@@ -7,7 +7,8 @@
 #      (-Wall -Wextra -Werror), and those that need Qt but no Windows header are compiled
 #      against this machine's Qt headers;
 #   3. the checks of the Core Audio volume, the call stack and the program folder run under
-#      wine: headless, in a throw-away prefix, each with a time limit;
+#      wine: headless, in a throw-away prefix, each with a time limit; and the updater's verdict
+#      on installers signed here with test certificates (Authenticode, osslsigncode);
 #   4. packaging/windows/quorin.nsi builds an installer from a stand-in payload, which installs
 #      and uninstalls itself under wine;
 #   5. the GitHub Actions workflows are well formed, name only paths, scripts and CMake options
@@ -59,7 +60,7 @@ echo "no Linux-only or Windows-only header or call outside the platform files"
 
 # ---------------------------------------------------------------------------------------------
 step "packages"
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 nsis python3-yaml python3-pefile
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 nsis python3-yaml python3-pefile openssl osslsigncode
 CXX=x86_64-w64-mingw32-g++-posix
 WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -124,6 +125,12 @@ link stack_check.exe tests/windows/call_stack_check.cpp "-DQUORIN_CHECK_SOURCE_D
 cp "$OUT/stack_check.exe" "$OUT/stack_check_stripped.exe"
 x86_64-w64-mingw32-strip "$OUT/stack_check_stripped.exe"
 link program_path_check.exe tests/windows/program_path_check.cpp -- "$(o src/platform/program_path_win.cpp)"
+link installer_signature_check.exe tests/windows/installer_signature_check.cpp -- \
+  "$(o src/platform/installer_signature_win.cpp)" "$(o src/platform/program_path_win.cpp)" -lwintrust -lcrypt32
+link trust_test_root.exe tests/windows/trust_test_root.cpp -- -lcrypt32
+# The installer the signature check judges: any small program.
+printf 'int main() { return 0; }\n' >"$OUT/stand_in.cpp"
+"$CXX" -O1 -s -static "$OUT/stand_in.cpp" -o "$OUT/stand_in.exe" || fail "linking stand_in.exe"
 
 # ---------------------------------------------------------------------------------------------
 step "running the checks under wine"
@@ -158,6 +165,79 @@ cd "$OUT"
 } >checks.bat
 wine_run cmd /c checks.bat || fail "a check under wine (see its output above)"
 passed=$(grep -c '^ok  ' "$OUT/wine.log" || true)
+cd "$ROOT"
+
+# ---------------------------------------------------------------------------------------------
+step "installer signatures under wine"
+# A test root, trusted in this prefix only (never the user's ~/.wine, never the host's store),
+# publishers A and B under it, a renewed certificate of A (new key, same name) and a self-signed
+# certificate carrying A's name. Wine 8.0 departs from Windows twice here: it skips the
+# Authenticode chain policy when the signing certificate is itself signed with anything but SHA-1
+# (its look-up in the Disallowed store asks for a 20-byte hash and takes the failure for a pass),
+# and it accepts a chain that stops short of a root. So the certificates are signed with SHA-1
+# and every signature carries its chain up to the root, as a publisher's signature carries its
+# CA's; the files' own digests are SHA-256. Windows applies the policy to any of them.
+sig="$OUT/signature"
+mkdir -p "$sig"
+cat >"$sig/extensions.cnf" <<'CNF'
+[root]
+basicConstraints = critical, CA:true
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+[publisher]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning
+subjectKeyIdentifier = hash
+CNF
+certificate() { # name, subject, root | publisher (issued by the test root) | self-signed
+  local name=$1 subject=$2 kind=$3
+  if [ "$kind" = publisher ]; then
+    openssl req -new -newkey rsa:2048 -nodes -keyout "$sig/$name.key" -subj "$subject" -out "$sig/$name.csr" \
+      2>/dev/null || fail "openssl: the request of $name"
+    openssl x509 -req -in "$sig/$name.csr" -CA "$sig/root.pem" -CAkey "$sig/root.key" \
+      -set_serial "0x$(openssl rand -hex 8)" -sha1 -days 2 -extfile "$sig/extensions.cnf" -extensions publisher \
+      -out "$sig/$name.pem" 2>/dev/null || fail "openssl: the certificate of $name"
+    cat "$sig/root.pem" >>"$sig/$name.pem" # the chain its signatures carry
+  else
+    local extensions=publisher
+    [ "$kind" = root ] && extensions=root
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$sig/$name.key" -subj "$subject" -sha1 -days 2 \
+      -config "$sig/extensions.cnf" -extensions "$extensions" -out "$sig/$name.pem" 2>/dev/null ||
+      fail "openssl: the certificate of $name"
+  fi
+}
+certificate root "/CN=Quorin Test Root" root
+certificate a "/O=Quorin Test/CN=Publisher A" publisher
+certificate a_renewed "/O=Quorin Test/CN=Publisher A" publisher
+certificate b "/O=Quorin Test/CN=Publisher B" publisher
+certificate self_signed "/O=Quorin Test/CN=Publisher A" self-signed
+openssl x509 -in "$sig/root.pem" -outform DER -out "$sig/root.cer" || fail "openssl: root.cer"
+sign() { # certificate, unsigned file, signed file (in $sig)
+  osslsigncode sign -certs "$sig/$1.pem" -key "$sig/$1.key" -h sha256 -in "$2" -out "$sig/$3" >/dev/null ||
+    fail "osslsigncode: signing $3 as $1"
+}
+cp "$OUT/program_path_check.exe" "$sig/program.exe"
+cp "$OUT/stand_in.exe" "$sig/installer.exe"
+sign a "$sig/program.exe" program_a.exe
+sign a "$sig/installer.exe" installer_a.exe
+sign a_renewed "$sig/installer.exe" installer_a_renewed.exe
+sign b "$sig/installer.exe" installer_b.exe
+sign self_signed "$sig/installer.exe" installer_self_signed.exe
+# One bit of the signed file's code changed: its digest no longer matches the signature's.
+/usr/bin/python3 - "$sig/installer_a.exe" "$sig/installer_a_changed.exe" <<'PY' || fail "changing installer_a.exe"
+import sys, pefile
+data = bytearray(open(sys.argv[1], "rb").read())
+data[pefile.PE(data=bytes(data)).sections[0].PointerToRawData + 16] ^= 1
+open(sys.argv[2], "wb").write(data)
+PY
+# The check program runs as a program signed by A.
+sign a "$OUT/installer_signature_check.exe" installer_signature_check.exe
+cp "$OUT/trust_test_root.exe" "$sig/"
+cd "$sig"
+wine_run trust_test_root.exe root.cer || fail "trusting the test root in the prefix (see above)"
+wine_run installer_signature_check.exe || fail "installer_signature_check.exe (see its output above)"
+passed=$((passed + $(grep -c '^ok  ' "$OUT/wine.log")))
 cd "$ROOT"
 
 # ---------------------------------------------------------------------------------------------

@@ -33,8 +33,9 @@ PACKAGES=(
   apitrace
   # font files built at build time (tools/fonts) and the artwork generator (tools/art)
   python3 python3-fonttools python3-pil
-  # the Windows check: the workflows' YAML, the installer's version properties
-  python3-yaml python3-pefile
+  # the Windows check: the workflows' YAML, the installer's version properties, test certificates and the
+  # Authenticode signatures made with them
+  python3-yaml python3-pefile openssl osslsigncode
 )
 
 # The TeX bundle is built with npm. Some machines carry a Node.js that bundles npm and

@@ -22,6 +22,9 @@ struct InstallerSignature
 };
 
 InstallerSignature checkInstallerSignature(const std::filesystem::path &installer);
+// The same judgement against the given program file in place of the running one's.
+InstallerSignature checkInstallerSignature(const std::filesystem::path &program,
+                                           const std::filesystem::path &installer);
 
 // The parts, for the Windows check program: a file's own signature and its signer.
 struct FileSignature

@@ -9,7 +9,12 @@ FileSignature readFileSignature(const std::filesystem::path &)
     return {false, false, {}, "Authenticode signatures are not read on this system"};
 }
 
-InstallerSignature checkInstallerSignature(const std::filesystem::path &)
+InstallerSignature checkInstallerSignature(const std::filesystem::path &installer)
+{
+    return checkInstallerSignature({}, installer);
+}
+
+InstallerSignature checkInstallerSignature(const std::filesystem::path &, const std::filesystem::path &)
 {
     return {InstallerSignature::Verdict::ProgramUnsigned,
             "the running program carries no Authenticode signature (development build): the installer's signature "

@@ -128,7 +128,12 @@ FileSignature readFileSignature(const std::filesystem::path &file)
 
 InstallerSignature checkInstallerSignature(const std::filesystem::path &installer)
 {
-    const std::wstring program = programFile().wstring();
+    return checkInstallerSignature(programFile(), installer);
+}
+
+InstallerSignature checkInstallerSignature(const std::filesystem::path &program,
+                                           const std::filesystem::path &installer)
+{
     if (program.empty())
         return {InstallerSignature::Verdict::Refused, "the running program's own file is not known"};
     const FileSignature own = readFileSignature(program);
