@@ -506,7 +506,7 @@ private slots:
         QVERIFY(lime(running, cell(3)) > litBefore[3] * 3 / 4);
         QVERIFY(lime(running, cell(2)) != litBefore[2]);
 
-        // Dragged by the mouse far to the right: the left edge stops 340 from the screen's right edge.
+        // Dragged by the mouse far to the right: it stops with its right edge on the screen's, buttons in reach.
         const QPoint grip = panel->mapToScene(QPointF(60 * scale, 120 * scale)).toPoint();
         QTest::mousePress(window(), Qt::LeftButton, {}, grip);
         for (int i = 1; i <= 12; ++i) {
@@ -514,7 +514,7 @@ private slots:
             QTest::qWait(16);
         }
         QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(1200, 0));
-        QTRY_COMPARE(panel->x(), window()->width() - 340.0);
+        QTRY_COMPARE(panel->x(), window()->width() - panel->width());
         saveScreenshot(grab(window()), "lesson_exercise_timer_dragged");
 
         // From 100 minutes on the first cell holds two digits and grows to fit them; the row stays on the body.

@@ -298,45 +298,53 @@ private slots:
         QVERIFY(!c->isOpen());
     }
 
-    void dragStopsShortOfTheRightAndBottomEdges_data()
+    // The whole panel stays on the screen, whatever the drag: its buttons stay in reach.
+    void dragKeepsTheWholePanelOnScreen_data()
     {
         QTest::addColumn<QSizeF>("screen");
+        QTest::addColumn<QSizeF>("panel");
         QTest::addColumn<QPointF>("from");
         QTest::addColumn<QPointF>("delta");
         QTest::addColumn<QPointF>("to");
         const QSizeF full(1920, 1080);
-        QTest::newRow("inside") << full << QPointF(515, 220) << QPointF(100, -50) << QPointF(615, 170);
-        QTest::newRow("far right") << full << QPointF(515, 220) << QPointF(5000, 0) << QPointF(1580, 220);
-        QTest::newRow("far down") << full << QPointF(515, 220) << QPointF(0, 5000) << QPointF(515, 850);
-        QTest::newRow("far up left") << full << QPointF(515, 220) << QPointF(-900, -900) << QPointF(0, 0);
-        QTest::newRow("1366 x 768 corner")
-            << QSizeF(1366, 768) << QPointF(10, 10) << QPointF(4000, 4000) << QPointF(1026, 538);
-        QTest::newRow("screen smaller than the margins")
-            << QSizeF(300, 200) << QPointF(0, 0) << QPointF(50, 50) << QPointF(0, 0);
+        const QSizeF panel(890, 639);
+        QTest::newRow("inside") << full << panel << QPointF(515, 220) << QPointF(100, -50) << QPointF(615, 170);
+        QTest::newRow("far right: right edge on the screen's")
+            << full << panel << QPointF(515, 220) << QPointF(5000, 0) << QPointF(1030, 220);
+        QTest::newRow("far down: bottom edge on the screen's")
+            << full << panel << QPointF(515, 220) << QPointF(0, 5000) << QPointF(515, 441);
+        QTest::newRow("far up left") << full << panel << QPointF(515, 220) << QPointF(-900, -900) << QPointF(0, 0);
+        QTest::newRow("1366 x 768 corner, the scaled panel")
+            << QSizeF(1366, 768) << QSizeF(633, 454) << QPointF(10, 10) << QPointF(4000, 4000) << QPointF(733, 314);
+        QTest::newRow("screen smaller than the panel")
+            << QSizeF(300, 200) << panel << QPointF(0, 0) << QPointF(50, 50) << QPointF(0, 0);
     }
-    void dragStopsShortOfTheRightAndBottomEdges()
+    void dragKeepsTheWholePanelOnScreen()
     {
         QFETCH(QSizeF, screen);
+        QFETCH(QSizeF, panel);
         QFETCH(QPointF, from);
         QFETCH(QPointF, delta);
         QFETCH(QPointF, to);
-        QCOMPARE(ExerciseCountdown::draggedOffset(from, delta, screen), to);
+        QCOMPARE(ExerciseCountdown::draggedOffset(from, delta, screen, panel), to);
     }
 
-    // Centred on the screen, then dragged step by step past the right edge: it stops at W − 340.
+    // Centred on the screen, then dragged step by step past the right edge: it stops with its right edge on the
+    // screen's.
     void panelCentredThenDragged()
     {
         auto *c = make();
         c->open(180);
         QSignalSpy moved(c, &ExerciseCountdown::panelOffsetChanged);
         const QSizeF screen(1920, 1080);
-        c->centre(screen, QSizeF(890, 639));
+        const QSizeF panel(890, 639);
+        c->centre(screen, panel);
         QCOMPARE(c->panelOffset(), QPointF(515, 220.5));
         for (int i = 0; i < 30; ++i)
-            c->dragBy(50, 0, screen);
-        QCOMPARE(c->panelOffset(), QPointF(1580, 220.5));
+            c->dragBy(50, 0, screen, panel);
+        QCOMPARE(c->panelOffset(), QPointF(1030, 220.5));
         const int moves = moved.count();
-        c->dragBy(10, 0, screen);
+        c->dragBy(10, 0, screen, panel);
         QCOMPARE(moved.count(), moves);
         // Opening again puts it back for the view to centre.
         c->close();

@@ -22,6 +22,19 @@ Item {
     Component.onCompleted: Qt.callLater(place)
     onWidthChanged: Qt.callLater(place)
 
+    // Where the panel is drawn, in its own coordinates: the body and the alarm clock. The rest of its box (above the
+    // body left of the clock, right of the body below it) is transparent, and presses there reach what lies below.
+    QtObject {
+        id: drawn
+        function contains(point: point): bool {
+            const inBody = point.x >= body.x && point.x < body.x + body.width
+                           && point.y >= body.y && point.y < body.y + body.height;
+            const inClock = point.x >= clock.x && point.x < clock.x + clock.width
+                            && point.y >= clock.y && point.y < clock.y + clock.height;
+            return inBody || inClock;
+        }
+    }
+
     // Presses on the panel go no further: taps on it are not taps on the lesson.
     MouseArea {
         x: panel.x
@@ -29,6 +42,8 @@ Item {
         width: panel.width
         height: panel.height
         enabled: root.placed
+        containmentMask: drawn
+        cursorShape: Qt.ArrowCursor
     }
 
     Item {
@@ -39,6 +54,7 @@ Item {
         x: root.countdown ? root.countdown.panelOffset.x : 0
         y: root.countdown ? root.countdown.panelOffset.y : 0
         visible: root.placed
+        containmentMask: drawn
 
         DragHandler {
             id: drag
@@ -48,7 +64,8 @@ Item {
             onTranslationChanged: {
                 if (!active || !root.countdown)
                     return;
-                root.countdown.dragBy(translation.x - last.x, translation.y - last.y, Qt.size(root.width, root.height));
+                root.countdown.dragBy(translation.x - last.x, translation.y - last.y, Qt.size(root.width, root.height),
+                                      Qt.size(panel.width, panel.height));
                 last = translation;
             }
         }
@@ -156,6 +173,8 @@ Item {
         }
 
         Image {
+            id: clock
+            objectName: "timerClock"
             anchors.top: parent.top
             anchors.right: parent.right
             width: S.w(235)

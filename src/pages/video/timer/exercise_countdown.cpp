@@ -44,12 +44,11 @@ QStringList ExerciseCountdown::digitsFor(int seconds)
             QString::number(rest % 10)};
 }
 
-QPointF ExerciseCountdown::draggedOffset(QPointF offset, QPointF delta, QSizeF screen)
+QPointF ExerciseCountdown::draggedOffset(QPointF offset, QPointF delta, QSizeF screen, QSizeF panel)
 {
     const QPointF moved = offset + delta;
-    // On a screen narrower than the margins the panel stays at the left or top edge.
-    const qreal maxX = std::max<qreal>(0, screen.width() - kKeepVisibleX);
-    const qreal maxY = std::max<qreal>(0, screen.height() - kKeepVisibleY);
+    const qreal maxX = std::max<qreal>(0, screen.width() - panel.width());
+    const qreal maxY = std::max<qreal>(0, screen.height() - panel.height());
     return {std::clamp<qreal>(moved.x(), 0, maxX), std::clamp<qreal>(moved.y(), 0, maxY)};
 }
 
@@ -167,9 +166,9 @@ void ExerciseCountdown::centre(QSizeF screen, QSizeF panel)
     setOffset({(screen.width() - panel.width()) / 2, (screen.height() - panel.height()) / 2});
 }
 
-void ExerciseCountdown::dragBy(qreal dx, qreal dy, QSizeF screen)
+void ExerciseCountdown::dragBy(qreal dx, qreal dy, QSizeF screen, QSizeF panel)
 {
-    setOffset(draggedOffset(m_offset, {dx, dy}, screen));
+    setOffset(draggedOffset(m_offset, {dx, dy}, screen, panel));
 }
 
 void ExerciseCountdown::playTick()

@@ -36,10 +36,6 @@ public:
     static constexpr qint64 kTickMs = 1000;
     // Every tick that leaves fewer seconds than this plays the tick sound: 10, 9, … 1 and 0.
     static constexpr int kSoundBelow = 11;
-    // A drag stops when the panel's left edge is this far from the screen's right edge, and its top edge this far
-    // from the bottom (logical pixels, whatever the panel's scaled size): a panel pushed aside stays in reach.
-    static constexpr qreal kKeepVisibleX = 340;
-    static constexpr qreal kKeepVisibleY = 230;
     static const QString kTickSound;
 
     // Makes the player of the tick sound when the panel opens; null (or a player that is not valid) means no sound.
@@ -62,8 +58,10 @@ public:
     bool hasSound() const { return m_sound != nullptr; }
 
     static QStringList digitsFor(int seconds);
-    // The offset after a drag by `delta` from `offset` on a screen of `screen` logical pixels.
-    static QPointF draggedOffset(QPointF offset, QPointF delta, QSizeF screen);
+    // The offset after a drag by `delta` from `offset` of a panel of `panel` on a screen of `screen` (logical
+    // pixels): the whole panel stays on the screen, so its buttons are always in reach; a panel larger than the
+    // screen stays at its left or top edge.
+    static QPointF draggedOffset(QPointF offset, QPointF delta, QSizeF screen, QSizeF panel);
 
     // Shows the panel from the current initial seconds, stopped. A step of the lesson sets the seconds and the
     // visibility in no fixed order, so the panel takes its seconds once the step is over (the next turn of the
@@ -84,8 +82,8 @@ public:
 
     // Centres a panel of `panel` on a screen of `screen` (both logical pixels), once its first frame is laid out.
     Q_INVOKABLE void centre(QSizeF screen, QSizeF panel);
-    // A pan on the panel moved by (dx, dy).
-    Q_INVOKABLE void dragBy(qreal dx, qreal dy, QSizeF screen);
+    // A pan on a panel of `panel` moved it by (dx, dy).
+    Q_INVOKABLE void dragBy(qreal dx, qreal dy, QSizeF screen, QSizeF panel);
 
 signals:
     void initialSecondsChanged();
