@@ -108,6 +108,8 @@ private slots:
     void verticalDrag_data();
     void verticalDrag();
     void volumeEventsWaitForTheDrag();
+    void dragOrLongPressTakesTheFinger_data();
+    void dragOrLongPressTakesTheFinger();
 
     void seekDrag_data();
     void seekDrag();
@@ -370,6 +372,77 @@ void TestLessonGestures::verticalDrag_data()
                                            << "brightness_high";
     QTest::newRow("left half, past the bottom") << 200.0 << 0.2 << 0.5 << QList<int>{80} << 0.0 << "0%"
                                                 << "brightness_low";
+}
+
+// The video surface and the screen's long press see the same finger, as on the lesson screen. Whichever is
+// recognised first takes it: a drag that began opens no ring or catalog however long it is held; a long press
+// recognised first (a slow drag still inside the slop when the press is recognised) moves no level and seeks nowhere.
+void TestLessonGestures::dragOrLongPressTakesTheFinger_data()
+{
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<int>("stepMs");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("quick volume drag, then held") << "vertical" << 20 << false;
+    QTest::newRow("quick seek drag, then held") << "horizontal" << 20 << false;
+    QTest::newRow("slow volume drag") << "vertical" << 60 << true;
+    QTest::newRow("slow brightness drag") << "verticalLeft" << 60 << true;
+    QTest::newRow("slow seek drag") << "horizontal" << 60 << true;
+}
+
+void TestLessonGestures::dragOrLongPressTakesTheFinger()
+{
+    QFETCH(QString, axis);
+    QFETCH(int, stepMs);
+    QFETCH(bool, ring);
+    FakeLesson lesson;
+    lesson.durationMs = 600000;
+    lesson.positionMs = 300000;
+    LessonPageGestures page;
+    page.setController(&lesson);
+    page.setCountTaps(false);
+    VideoSurfaceGestures surface;
+    surface.setTarget(&lesson);
+    surface.setWidth(1000);
+    surface.setPageGestures(&page);
+    LevelAdjuster *levels = surface.levels();
+    const double volume = levels->volume();
+    const double brightness = levels->brightness();
+
+    const QPointF from(axis == "verticalLeft" ? 200 : 800, 500);
+    const QPointF step = axis == "horizontal" ? QPointF(-2, 0) : QPointF(0, -2);
+    auto both = [&](QPointF p) {
+        page.pointerMove(1, p.x(), p.y());
+        surface.pointerMove(1, p.x(), p.y());
+    };
+    page.pointerDown(1, from.x(), from.y());
+    surface.pointerDown(1, from.x(), from.y());
+    // 2 px a step: at 20 ms a step the slop is left after 200 ms, at 60 ms after 600 ms (the press is recognised
+    // at 500 ms); then on for 100 px, and held.
+    QPointF p = from;
+    for (int i = 0; i < 60; ++i) {
+        m_time->scheduler.advance(stepMs);
+        p += step;
+        both(p);
+    }
+    m_time->scheduler.advance(3000);
+    const bool ringShown = lesson.calls.filter("ring").size() == 1;
+    QCOMPARE(ringShown, ring);
+    QCOMPARE(lesson.calls.filter("catalog").size(), ring ? 1 : 0);
+    if (ring) {
+        QCOMPARE(levels->volume(), volume);
+        QCOMPARE(levels->brightness(), brightness);
+        QVERIFY(!levels->volumeShown() && !levels->brightnessShown());
+        QVERIFY(!surface.seek()->seeking());
+        QVERIFY(!surface.dragging());
+    } else {
+        QVERIFY(surface.dragging());
+        if (axis == "vertical")
+            QVERIFY(levels->volume() > volume);
+    }
+    page.pointerUp(1, p.x(), p.y());
+    surface.pointerUp(1);
+    QCOMPARE(lesson.seeks.isEmpty(), ring || axis != "horizontal");
+    QVERIFY(!surface.dragging());
 }
 
 void TestLessonGestures::verticalDrag()

@@ -6,6 +6,8 @@ import Quorin 1.0
 Item {
     id: root
     property var controller
+    // The lesson screen's long press, which sees the same fingers (see VideoSurfaceGestures).
+    property LessonPageGestures pageGestures: null
     readonly property bool playing: controller ? controller.isPlaying : false
     // Scale-fade animation progress: 0 at rest (play button at half size, opaque), 1 at the end.
     property real feedbackProgress: 0
@@ -35,6 +37,7 @@ Item {
     VideoSurfaceGestures {
         id: gestures
         target: root.controller
+        pageGestures: root.pageGestures
         width: frame.width
         onFeedbackRequested: {
             root.feedbackShown = true;

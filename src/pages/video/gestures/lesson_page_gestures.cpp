@@ -11,7 +11,8 @@
 #include <algorithm>
 
 LessonPageGestures::LessonPageGestures(QObject *parent)
-    : QObject(parent)
+    : QObject(parent),
+      m_tapSlop(VideoSurfaceGestures::kTouchSlop)
 {
     // Until the screen reports its own size, assume the window's.
     DesignScale *scale = DesignScale::instance();
@@ -104,8 +105,10 @@ void LessonPageGestures::pointerDown(int id, qreal x, qreal y, bool ownTap)
     }
     m_primary = id;
     m_downPos = QPointF(x, y);
+    m_downMs = Scheduler::instance()->nowMs();
     m_candidate = true;
     m_candidateOwnTap = ownTap;
+    m_tapRefused = false;
     m_recognitionTimer = Scheduler::instance()->singleShot(kLongPressMs, this, [this]() { recognise(); });
 }
 
@@ -113,7 +116,7 @@ void LessonPageGestures::pointerMove(int id, qreal x, qreal y)
 {
     if (m_disposed || id != m_primary || !m_candidate)
         return;
-    if (QLineF(m_downPos, QPointF(x, y)).length() > VideoSurfaceGestures::kTouchSlop)
+    if (QLineF(m_downPos, QPointF(x, y)).length() > m_tapSlop)
         dropCandidate();
 }
 
@@ -129,10 +132,23 @@ void LessonPageGestures::pointerUp(int id, qreal x, qreal y)
     if (m_longPressing) {
         finishLongPress();
     } else if (m_candidate) {
+        const bool quick = Scheduler::instance()->nowMs() - m_downMs <= m_tapMaxMs;
         dropCandidate();
-        if (!m_candidateOwnTap)
+        if (quick && !m_tapRefused && !m_candidateOwnTap)
             tap();
     }
+}
+
+void LessonPageGestures::notATap()
+{
+    m_tapRefused = true;
+}
+
+void LessonPageGestures::dragBegan()
+{
+    if (m_disposed || m_longPressing)
+        return;
+    dropCandidate();
 }
 
 void LessonPageGestures::pointerCancel(int id)

@@ -62,6 +62,13 @@ public:
     void setPanelHeight(qreal height);
     bool longPressing() const { return m_longPressing; }
     TapWindow *taps() { return &m_taps; }
+    // How far a finger may move, and how long it may stay down, and still tap (a press that moves further is
+    // neither a tap nor a long press). The screen's defaults are kTouchSlop and kLongPressMs; the drawing board
+    // uses its own, the distance and time after which a press becomes ink.
+    qreal tapSlop() const { return m_tapSlop; }
+    void setTapSlop(qreal slop) { m_tapSlop = slop; }
+    qint64 tapMaxMs() const { return m_tapMaxMs; }
+    void setTapMaxMs(qint64 ms) { m_tapMaxMs = ms; }
     bool disposed() const { return m_disposed; }
 
     // Raw pointer events in the content's coordinates. A press on an item that handles its own taps (`ownTap`: a
@@ -76,6 +83,12 @@ public:
     Q_INVOKABLE void longPressEnd();
     // A tap recognised elsewhere; counted only while countTaps is set.
     Q_INVOKABLE void tap();
+
+    // The contact under way drew ink: when it is lifted it is no tap (it may still become a long press).
+    Q_INVOKABLE void notATap();
+    // A drag of the view under the finger (volume, brightness, seek) took the contact under way: it is neither a tap
+    // nor a long press.
+    Q_INVOKABLE void dragBegan();
 
     // The view whose pointers these were has gone (their releases will never come): the contact ends here, with
     // no tap; the taps counted so far stay.
@@ -129,8 +142,12 @@ private:
     QSet<int> m_down;
     int m_primary = -1;
     QPointF m_downPos;
+    qint64 m_downMs = 0;
     bool m_candidate = false;
     bool m_candidateOwnTap = false;
+    bool m_tapRefused = false;
+    qreal m_tapSlop;
+    qint64 m_tapMaxMs = kLongPressMs;
     Scheduler::TimerId m_recognitionTimer = 0;
 
     bool m_longPressing = false;

@@ -16,6 +16,7 @@ bool TapWindow::windowOpen() const
 
 void TapWindow::tap()
 {
+    emit tapped(m_count);
     if (m_count == 0)
         m_timer = Scheduler::instance()->singleShot(kWindowMs, this, [this]() { windowClosed(); });
     setCount(m_count + 1);

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE void reset();
 
 signals:
+    // A tap is being counted; `before` is the count until now (0 opens the window).
+    void tapped(int before);
     void singleTap();
     void doubleTap();
     void tripleTap();

@@ -28,6 +28,7 @@ bool TwoFingerSwipe::move(qreal dx, qreal dy)
         return false;
     if (qAbs(dx) <= qAbs(dy))
         return true;
+    emit horizontalMove();
 
     Scheduler::instance()->cancel(m_lockTimer);
     m_lockTimer = 0;

@@ -35,6 +35,8 @@ public:
 signals:
     void targetChanged();
     void lockedChanged();
+    // A sideways two-finger move that the lock let through (it may or may not go far enough to step).
+    void horizontalMove();
     // +1 after stepping to the next segment, -1 after stepping back.
     void stepped(int direction);
 

@@ -1,6 +1,7 @@
 #include "pages/video/gestures/video_surface_gestures.h"
 
 #include "pages/video/gestures/lesson_gesture_target.h"
+#include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/lesson_tap_rules.h"
 
 #include <cmath>
@@ -34,6 +35,39 @@ void VideoSurfaceGestures::setTarget(QObject *target)
     m_swipe.setTarget(target);
     m_seek.setTarget(target);
     emit targetChanged();
+}
+
+LessonPageGestures *VideoSurfaceGestures::pageGestures() const
+{
+    return m_page.data();
+}
+
+void VideoSurfaceGestures::setPageGestures(LessonPageGestures *page)
+{
+    if (m_page == page)
+        return;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    m_page = page;
+    if (page)
+        connect(page, &LessonPageGestures::longPressingChanged, this, [this] {
+            if (m_page && m_page->longPressing())
+                onLongPress();
+        });
+    emit pageGesturesChanged();
+}
+
+// The finger held still long enough to open the ring: what it does next moves no level and seeks nowhere.
+void VideoSurfaceGestures::onLongPress()
+{
+    if (m_primary == -1)
+        return;
+    m_tapCandidate = false;
+    if (m_dragKind == Axis::Horizontal)
+        m_seek.abandon();
+    if (m_dragging)
+        setDragging(false);
+    m_axis = Axis::Blocked;
 }
 
 void VideoSurfaceGestures::setWidth(qreal width)
@@ -81,6 +115,8 @@ void VideoSurfaceGestures::pointerMove(int id, qreal x, qreal y)
     if (id != m_primary)
         return;
 
+    if (m_axis == Axis::Blocked)
+        return;
     if (m_axis == Axis::None) {
         const QPointF travelled = QPointF(x, y) - m_downPos;
         if (std::abs(travelled.y()) > kTouchSlop) {
@@ -92,6 +128,9 @@ void VideoSurfaceGestures::pointerMove(int id, qreal x, qreal y)
             m_tapCandidate = false;
             horizontalDragStart();
         }
+        // From here the drag owns the finger: the screen's long press must not open the ring under it.
+        if (m_axis != Axis::None && m_dragging && m_page)
+            m_page->dragBegan();
         return; // the movement within the slop is not part of the drag
     }
     if (m_axis == Axis::Vertical)

@@ -12,6 +12,8 @@
 #include <QPointF>
 #include <QPointer>
 
+class LessonPageGestures;
+
 // Every gesture of the video surface. The view forwards raw pointer events with their ids
 // and positions; this object tells taps from drags, runs the tap, two-finger swipe, volume /
 // brightness and seek rules, and acts on the lesson through `target` (a QObject implementing
@@ -31,6 +33,9 @@ class VideoSurfaceGestures : public QObject
     Q_PROPERTY(TwoFingerSwipe *swipe READ swipe CONSTANT)
     Q_PROPERTY(LevelAdjuster *levels READ levels CONSTANT)
     Q_PROPERTY(SeekDrag *seek READ seek CONSTANT)
+    // The screen's long press, which sees the same fingers: whichever of a drag and a long press is recognised first
+    // takes the contact, and the other does not follow (a drag tells it so; a long press stops the drag).
+    Q_PROPERTY(LessonPageGestures *pageGestures READ pageGestures WRITE setPageGestures NOTIFY pageGesturesChanged)
 public:
     // Movement before a pointer counts as a drag rather than a tap, and the longest press
     // that is still a tap (a longer one belongs to the lesson screen's long press).
@@ -53,6 +58,8 @@ public:
     TwoFingerSwipe *swipe() { return &m_swipe; }
     LevelAdjuster *levels() { return &m_levels; }
     SeekDrag *seek() { return &m_seek; }
+    LessonPageGestures *pageGestures() const;
+    void setPageGestures(LessonPageGestures *page);
 
     Q_INVOKABLE void pointerDown(int id, qreal x, qreal y);
     Q_INVOKABLE void pointerMove(int id, qreal x, qreal y);
@@ -77,20 +84,24 @@ signals:
     void widthChanged();
     void activeChanged();
     void draggingChanged();
+    void pageGesturesChanged();
     // Restart the play / pause feedback animation.
     void feedbackRequested();
     void singleTapped();
     void tripleTapped();
 
 private:
-    enum class Axis { None, Vertical, Horizontal };
+    // Blocked: the contact became a long press; it drags nothing until it is lifted.
+    enum class Axis { None, Vertical, Horizontal, Blocked };
 
     void setDragging(bool dragging, Axis kind = Axis::None);
     void onSingleTap();
     void onTripleTap();
     void onAllCancelled();
+    void onLongPress();
 
     QPointer<QObject> m_target;
+    QPointer<LessonPageGestures> m_page;
     qreal m_width = 0;
     bool m_active = true;
     bool m_dragging = false;
