@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console_lines.h"
+
 #include "update/update_dialog.h"
 
 #include <QByteArray>
@@ -82,31 +84,4 @@ inline QByteArray md5OfFile(const QString &path)
     return hash.result().toHex();
 }
 
-// Collects debug lines (the updater's console output) while it lives.
-class ConsoleLines
-{
-public:
-    ConsoleLines()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines << text;
-        });
-    }
-    ~ConsoleLines() { qInstallMessageHandler(m_previous); }
 
-    QStringList all() const { return s_lines; }
-    QStringList starting(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &line : s_lines)
-            if (line.startsWith(prefix))
-                out << line;
-        return out;
-    }
-    void clear() { s_lines.clear(); }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};

@@ -261,8 +261,10 @@ private slots:
         QCOMPARE(m_controller->toolVisible(), !single);
         QCOMPARE(m_controller->catalogVisible(), !single);
         if (taps == 3) {
-            QCOMPARE(m_controller->countdownSeconds(), 180);
-            QVERIFY(m_controller->timerClosable());
+            // An exercise's own panel keeps its seconds and stays without a close button.
+            const bool exercise = videoStaus == 3;
+            QCOMPARE(m_controller->countdownSeconds(), exercise ? 0 : 180);
+            QCOMPARE(m_controller->timerClosable(), !exercise);
             QVERIFY(m_controller->timerVisible());
             QCOMPARE(panelOpenedAfter, QList<int>{1}); // one pause before the panel opens, one after
         } else {

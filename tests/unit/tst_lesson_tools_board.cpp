@@ -1,11 +1,7 @@
 // The drawing board without a window: the stroke log's lines, the pen and its strokes, the canvas's ink as pixels
-// (smoothed pieces, the eraser clearing pixels, a stroke taken back), and the board's own gestures in virtual time
-// against a real lesson controller with a fake player (taps, long press into the catalog, the two-finger swipe that
-// closes the board).
-#include "components/toast.h"
+// (smoothed pieces, the eraser clearing pixels, a stroke taken back), and the board against a real lesson controller
+// with a fake player as segments change. Its gestures, with the canvas in the loop: tst_lesson_tools_board_gestures.
 #include "lesson_fixture.h"
-#include "pages/video/gestures/lesson_page_gestures.h"
-#include "pages/video/gestures/two_finger_swipe.h"
 #include "pages/video/tools/drawing_controller.h"
 #include "pages/video/tools/drawing_operation.h"
 #include "pages/video/tools/stroke_canvas.h"
@@ -43,12 +39,6 @@ class TstLessonToolsBoard : public QObject, private LessonFixture
 
     ToolOverlay *m_tools = nullptr;
 
-    QString lastToast() const
-    {
-        const auto &entries = ToastModel::instance()->entries();
-        return entries.isEmpty() ? QString() : entries.last().message;
-    }
-    // Opens the board with colour k as a teacher does: ring, brush, colour.
     void openBoardWithColour(int k)
     {
         m_tools->selectFunction(1);
@@ -58,19 +48,6 @@ class TstLessonToolsBoard : public QObject, private LessonFixture
         QVERIFY(m_tools->isBoardOpen());
         QCOMPARE(m_tools->selectedColorIndex(), k);
     }
-    void twoFingerSwipe(int dx)
-    {
-        m_tools->layerPointerDown(1, 800, 400);
-        m_tools->layerPointerDown(2, 800, 520);
-        for (int i = 1; i <= 5; ++i) {
-            m_tools->layerPointerMove(1, 800 + dx * i, 400);
-            m_tools->layerPointerMove(2, 800 + dx * i, 520);
-            advance(16);
-        }
-        m_tools->layerPointerUp(1, 800 + 5 * dx, 400);
-        m_tools->layerPointerUp(2, 800 + 5 * dx, 520);
-    }
-
 private slots:
     void init()
     {
@@ -293,97 +270,7 @@ private slots:
         QCOMPARE(board.strokeCount(), 1);
     }
 
-    // ---- the board's gestures ----
-
-    void tripleTapOpensTimerAndPauses()
-    {
-        openBoardWithColour(0);
-        m_controller->gesturePlay();
-        m_player->clearCalls();
-        for (int i = 0; i < 3; ++i) {
-            m_tools->layerPointerDown(1, 700, 400);
-            advance(50);
-            m_tools->layerPointerUp(1, 700, 400);
-            advance(100);
-        }
-        advance(0);
-        QVERIFY(m_controller->timerVisible());
-        QVERIFY(m_controller->timerClosable());
-        QCOMPARE(m_controller->countdownSeconds(), 180);
-        QVERIFY(m_player->calls().contains("pause"));
-        QVERIFY(!m_player->isPlaying());
-    }
-
-    void doubleTapOverSlideChangesNothing()
-    {
-        openBoardWithColour(0);
-        m_controller->changeToImage();
-        m_player->clearCalls();
-        for (int i = 0; i < 2; ++i) {
-            m_tools->layerPointerDown(1, 700, 400);
-            advance(50);
-            m_tools->layerPointerUp(1, 700, 400);
-            advance(100);
-        }
-        advance(600);
-        QVERIFY(!m_player->calls().contains("play"));
-        QVERIFY(!m_player->calls().contains("pause"));
-    }
-
-    void longPressOpensRingThenCatalogPlacedByTheRing()
-    {
-        openBoardWithColour(1);
-        m_tools->setPanelHeight(800);
-        m_tools->layerPointerDown(1, 1000, 900);
-        advance(LessonPageGestures::kLongPressMs);
-        QVERIFY(m_controller->toolVisible());
-        QCOMPARE(m_controller->toolPosition(), QPointF(1000, 900));
-        advance(1000);
-        QVERIFY(m_controller->catalogVisible());
-        QVERIFY(!m_controller->toolVisible());
-        QCOMPARE(m_controller->catalogPosition(), QPointF(600, 280));
-        m_tools->layerPointerUp(1, 1000, 900);
-    }
-
-    void swipeStepsClosesBoardAndEndsEraser()
-    {
-        openBoardWithColour(2);
-        m_controller->setDrawMode(1);
-        twoFingerSwipe(-30);
-        QCOMPARE(m_controller->seekIndex(), 1);
-        QVERIFY(!m_tools->isBoardOpen());
-        QCOMPARE(m_controller->drawMode(), 2);
-        QCOMPARE(m_tools->selectedColorIndex(), 2); // the ring still offers 取消画笔
-        QCOMPARE(m_tools->brushLabel(), QString("取消画笔"));
-    }
-
-    // The swipe closes the board under the fingers, whose releases then go nowhere: the next board must not take
-    // them for still down (a long press on it would count as a second finger and open nothing).
-    void boardClosedUnderFingersForgetsThem()
-    {
-        openBoardWithColour(0);
-        m_tools->layerPointerDown(1, 800, 400);
-        m_tools->layerPointerDown(2, 800, 520);
-        m_tools->layerPointerMove(1, 760, 400);
-        m_tools->layerPointerMove(2, 760, 520);
-        QVERIFY(!m_tools->isBoardOpen());
-        advance(1000);
-        openBoardWithColour(1);
-        m_tools->layerPointerDown(-1, 600, 300);
-        advance(LessonPageGestures::kLongPressMs);
-        QVERIFY(m_controller->toolVisible());
-    }
-
-    void swipeRightOnFirstSegmentOnlyLocks()
-    {
-        openBoardWithColour(0);
-        twoFingerSwipe(30);
-        QCOMPARE(m_controller->seekIndex(), 0);
-        QVERIFY(m_tools->isBoardOpen());
-        QVERIFY(m_tools->boardSwipe()->locked());
-        advance(1000);
-        QVERIFY(!m_tools->boardSwipe()->locked());
-    }
+    // ---- the board and the segment (its gestures: tst_lesson_tools_board_gestures) ----
 
     void steppingOntoExerciseClosesBoard()
     {

@@ -3,7 +3,9 @@
 // three buttons.
 #include "components/toast.h"
 #include "lesson_fixture.h"
+#include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/tools/course_catalog.h"
+#include "pages/video/tools/tool_overlay.h"
 #include "pages/video/video_controller.h"
 #include "utils/scheduler.h"
 
@@ -188,6 +190,61 @@ private slots:
         m_controller->showToolVideoList(true);
         m_catalog->close();
         QVERIFY(!m_controller->catalogVisible());
+    }
+
+    // The catalog opened by a held long press is put away 10 s after its last use, never while it is used: a scroll,
+    // a drag, a tap on a row or a button counts as use.
+    void catalogInUseStays_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("scrolled") << "scroll";
+        QTest::newRow("dragged") << "drag";
+        QTest::newRow("a row tapped") << "row";
+        QTest::newRow("previous button") << "previous";
+    }
+    void catalogInUseStays()
+    {
+        QFETCH(QString, use);
+        LessonPageGestures page;
+        page.setController(m_controller);
+        placeOnDesignSurface(&page);
+        ToolOverlay tools;
+        tools.setLogSink([](const QString &) {});
+        tools.setController(m_controller);
+        placeOnDesignSurface(&tools);
+
+        page.pointerDown(1, 600, 400);
+        advance(LessonPageGestures::kLongPressMs + LessonPageGestures::kCatalogDelayMs);
+        page.pointerUp(1, 600, 400);
+        QVERIFY(m_controller->catalogVisible());
+        advance(7000);
+        if (use == "scroll")
+            m_catalog->inUse();
+        else if (use == "drag")
+            tools.dragCatalog(0, 40);
+        else if (use == "row")
+            m_catalog->tapRow(1); // the segment shown: nothing changes but the use
+        else
+            m_catalog->previous(); // on the first segment: nothing to step to
+        advance(9999);
+        QVERIFY(m_controller->catalogVisible());
+        advance(1);
+        QVERIFY(!m_controller->catalogVisible());
+    }
+
+    // Dragged as far as a finger goes, the panel stays on the screen whole.
+    void catalogDraggedStaysOnScreen()
+    {
+        ToolOverlay tools;
+        tools.setLogSink([](const QString &) {});
+        tools.setController(m_controller);
+        placeOnDesignSurface(&tools);
+        tools.setPanelHeight(800);
+        m_controller->setCatalogPosition(QPointF(600, 100));
+        tools.dragCatalog(5000, 5000);
+        QCOMPARE(m_controller->catalogPosition(), QPointF(1920 - 400, 1080 - 800));
+        tools.dragCatalog(-5000, -5000);
+        QCOMPARE(m_controller->catalogPosition(), QPointF(0, 0));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "utils/scheduler.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
 
@@ -117,6 +118,11 @@ private slots:
         QTest::newRow("more ring, 110 deg: speed") << 4 << at(200, 110) << 202;
         QTest::newRow("more ring, 130 deg: side") << 4 << at(200, 130) << 203;
         QTest::newRow("more ring, 131 deg: nothing") << 4 << at(200, 131) << -1;
+        // The more sub-ring is drawn out to 230: all of it can be hit.
+        QTest::newRow("more ring's outer rim, 225 px: speed") << 4 << at(225, 110) << 202;
+        QTest::newRow("more ring's outer edge, 230 px: back") << 4 << at(230, 70) << 200;
+        QTest::newRow("more ring, 231 px: nothing") << 4 << at(231, 70) << -1;
+        QTest::newRow("colour ring is drawn to 220: 225 px is nothing") << 1 << at(225, 300) << -1;
     }
     void hitTest()
     {
@@ -250,14 +256,17 @@ private slots:
         QCOMPARE(m_tools->brushLabel(), QString("取消画笔"));
         QCOMPARE(m_tools->brushIcon(), QString("assets/images/brush_red.png"));
 
-        // 取消画笔: brush off, ring hidden, the board stays open; the next ring shows the colour sub-ring again.
+        // 取消画笔: brush off, ring hidden, the board put away (its ink kept for the segment); the next ring shows the
+        // colour sub-ring again.
+        m_tools->drawing()->addStroke({{QPointF(1, 1), QPointF(9, 9)}, Qt::red, 4, false});
         openRing();
         m_tools->selectFunction(1);
         QCOMPARE(m_tools->selectedColorIndex(), -1);
         QCOMPARE(m_controller->drawMode(), 2);
         QCOMPARE(m_tools->drawing()->strokeWidth(), 0.0);
         QVERIFY(!m_controller->toolVisible());
-        QVERIFY(m_tools->isBoardOpen());
+        QVERIFY(!m_tools->isBoardOpen());
+        QCOMPARE(m_tools->drawing()->strokeCount(), 1);
         advance(1000);
         QCOMPARE(m_tools->selectedFunctionIndex(), 1);
         QCOMPARE(m_tools->brushLabel(), QString("画笔"));
@@ -275,6 +284,7 @@ private slots:
         QCOMPARE(m_controller->drawMode(), 2);
         QCOMPARE(m_tools->drawing()->strokeWidth(), 0.0);
         QVERIFY(m_controller->toolVisible());
+        QVERIFY(!m_tools->isBoardOpen()); // the brush is off: no board left to take the lesson's pointers
     }
 
     // In question and exercise segments a colour is applied to the pen and recorded, and nothing opens.
@@ -336,15 +346,48 @@ private slots:
     {
         m_controller->gesturePlay();
         m_player->emitPlaying(true);
-        QVERIFY(m_controller->isPlaying());
+        m_player->clearCalls();
         openRing();
         m_tools->selectFunction(5);
         advance(0);
         QVERIFY(m_controller->timerVisible());
         QVERIFY(m_controller->timerClosable());
         QCOMPARE(m_controller->countdownSeconds(), 180);
-        QVERIFY(m_controller->isPlaying());
+        // The player itself, not the lesson's last report of it: nothing told it to stop.
+        QVERIFY(m_player->isPlaying());
+        QVERIFY(!m_player->calls().contains("pause"));
         QVERIFY(!m_controller->toolVisible());
+    }
+
+    // During an exercise its own countdown stays as the exercise set it: no close button, its duration to reset to.
+    void timerDuringAnExerciseKeepsTheExercisesPanel_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("ring 计时") << "ring";
+        QTest::newRow("triple tap on the exercise view") << "tripleTap";
+    }
+    void timerDuringAnExerciseKeepsTheExercisesPanel()
+    {
+        QFETCH(QString, by);
+        goTo(2);
+        QVERIFY(m_controller->timerVisible());
+        QVERIFY(!m_controller->timerClosable());
+        QCOMPARE(m_controller->countdownSeconds(), 120);
+        ExerciseCountdown *countdown = m_controller->exerciseCountdown();
+        countdown->subtractMinute();
+        if (by == "ring") {
+            openRing();
+            m_tools->selectFunction(5);
+        } else {
+            m_controller->gestureOpenTimer(180, true);
+        }
+        advance(0);
+        QVERIFY(m_controller->timerVisible());
+        QVERIFY(!m_controller->timerClosable());
+        QCOMPARE(m_controller->countdownSeconds(), 120);
+        QCOMPARE(countdown->remainingSeconds(), 60);
+        countdown->reset();
+        QCOMPARE(countdown->remainingSeconds(), 120);
     }
 
     void clearAndEraser()
@@ -417,6 +460,45 @@ private slots:
         QCOMPARE(m_controller->isPPT(), ppt);
     }
 
+    // On a question or an exercise there is no slide to switch to: refused like 清晰度 and 倍速, and the label keeps
+    // naming the side the lesson shows, so that back on a video the button still does what it says.
+    void sideRefusedOutsideVideoAndLabelFollowsTheLesson_data()
+    {
+        QTest::addColumn<int>("segment");
+        QTest::newRow("exercise") << 2;
+        QTest::newRow("question activity") << 3;
+    }
+    void sideRefusedOutsideVideoAndLabelFollowsTheLesson()
+    {
+        QFETCH(int, segment);
+        goTo(segment);
+        m_tools->selectMoreFunction(3);
+        QCOMPARE(lastToast(), QString("当前模式暂不支持PPT切换"));
+        QVERIFY(m_tools->isVideoMode());
+        QVERIFY(!m_controller->isPPT());
+        goTo(4);
+        QVERIFY(m_tools->isVideoMode());
+        m_player->clearCalls();
+        m_tools->selectMoreFunction(3);
+        QVERIFY(m_controller->isPPT());
+        QVERIFY(!m_tools->isVideoMode());
+        // The slide of the segment shown, not its video from the start.
+        QCOMPARE(m_controller->seekIndex(), 4);
+        QVERIFY(!m_player->calls().contains("jump(4)"));
+    }
+
+    // Whoever switches to the slide (here the lesson itself), the button names the side shown.
+    void sideLabelFollowsIsPPT()
+    {
+        goTo(1);
+        QSignalSpy label(m_tools, &ToolOverlay::isVideoModeChanged);
+        m_controller->changeToImage();
+        QVERIFY(!m_tools->isVideoMode());
+        m_controller->changeToVideo();
+        QVERIFY(m_tools->isVideoMode());
+        QVERIFY(label.count() >= 2);
+    }
+
     void sideSwitchesSlideAndBack()
     {
         goTo(1);
@@ -428,6 +510,42 @@ private slots:
         m_tools->selectMoreFunction(3);
         QVERIFY(m_tools->isVideoMode());
         QVERIFY(!m_controller->isPPT());
+    }
+
+    // ---- the 10 s auto-hide ----
+
+    // Any use of the ring keeps it: the auto-hide counts its 10 s from the last use, not from the opening.
+    void ringInUseStays_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("倍速") << "speed";
+        QTest::newRow("清晰度") << "quality";
+        QTest::newRow("centre button") << "centre";
+        QTest::newRow("dragged") << "drag";
+        QTest::newRow("更多功能") << "more";
+    }
+    void ringInUseStays()
+    {
+        QFETCH(QString, use);
+        goTo(1);
+        openRing();
+        m_controller->closeToolCountDown();
+        m_tools->selectFunction(4);
+        advance(8000);
+        if (use == "speed")
+            m_tools->selectMoreFunction(2);
+        else if (use == "quality")
+            m_tools->selectMoreFunction(1);
+        else if (use == "centre")
+            m_tools->tapCentre();
+        else if (use == "drag")
+            m_tools->dragRing(30, 0);
+        else
+            m_tools->selectFunction(4);
+        advance(9999);
+        QVERIFY(m_controller->toolVisible());
+        advance(1);
+        QVERIFY(!m_controller->toolVisible());
     }
 
     // ---- the catalog panel's place ----

@@ -287,6 +287,23 @@ void TestVideoPainters::cursorOverlay()
     QCOMPARE(cursor.x(), 120.0);
     QCOMPARE(cursor.y(), 45.5);
     QCOMPARE(cursor.size(), QSizeF(32, 32));
+    // The eraser marks what it clears: the circle of its stroke width, centred on the pointer.
+    cursor.setIsBrush(false);
+    QCOMPARE(cursor.size(), QSizeF(50, 50));
+    QCOMPARE(cursor.position(), QPointF(120, 45.5));
+    QCOMPARE(QPointF(cursor.x(), cursor.y()) + QPointF(25, 25), QPointF(120, 45.5));
+    QTest::ignoreMessage(QtDebugMsg, "CustomCursorOverlay: Offset(300.0, 200.0)");
+    cursor.setPosition(QPointF(300, 200));
+    QCOMPARE(QPointF(cursor.x(), cursor.y()), QPointF(275, 175));
+    QImage ring = blank(50, 50);
+    QPainter pr(&ring);
+    CustomCursorOverlay::draw(pr, false, 50);
+    pr.end();
+    // Drawn on the circle it clears (left, right, top, bottom), and the eraser picture in the middle.
+    for (const QPoint p : {QPoint(2, 25), QPoint(47, 25), QPoint(25, 2), QPoint(25, 47)})
+        QVERIFY2(qAlpha(ring.pixel(p)) > 100, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QVERIFY(qAlpha(ring.pixel(25, 25)) > 100);
+    QCOMPARE(qAlpha(ring.pixel(25, 6)), 0); // inside the circle, outside the picture
 
     QImage brush = blank(32, 32);
     QImage eraser = blank(32, 32);

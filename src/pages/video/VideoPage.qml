@@ -7,8 +7,9 @@ import "questions"
 import "timer"
 import "tools"
 
-// The lesson screen: one segment view at a time with an animated switch, the tool ring and the catalog panel
-// above it, the countdown timer panel and the lesson-finished overlay on top. The lesson itself lives in the
+// The lesson screen: one segment view at a time with an animated switch, the drawing board above it, the countdown
+// timer panel above that, the tool ring and the catalog panel above the panel (a ring opened over the panel is not
+// hidden under it), and the lesson-finished overlay on top. The lesson itself lives in the
 // registered VideoPageController; page taps and the long press go to LessonPageGestures.
 Item {
     id: page
@@ -21,6 +22,7 @@ Item {
     property string currentKey: ""
     readonly property bool videoShown: currentKind === LessonNavigation.VideoSurface
     readonly property Item lessonOutput: videoOutput
+    readonly property LessonPageGestures lessonGestures: pageGestures
 
     Component.onCompleted: {
         Loading.show();
@@ -163,6 +165,7 @@ Item {
             width: contentHost.width
             height: contentHost.height
             controller: page.controller
+            pageGestures: page.lessonGestures
             videoOutput: page.lessonOutput
             videoOutputHome: outputHome
         }
@@ -193,6 +196,7 @@ Item {
     }
 
     VideoToolPage {
+        id: toolPage
         anchors.fill: parent
         controller: page.controller
     }
@@ -204,6 +208,12 @@ Item {
         sourceComponent: ExerciseCountTimeWidget {
             controller: page.controller
         }
+    }
+
+    ToolPanels {
+        anchors.fill: parent
+        controller: page.controller
+        tools: toolPage.tools
     }
 
     // The lesson has been played to its end.

@@ -234,6 +234,7 @@ void VideoPageController::closeToolCountDown(bool closeVideoList)
     qDebug().noquote() << "closeToolCountDown";
     if (m_toolHideTimer)
         Scheduler::instance()->cancel(m_toolHideTimer);
+    m_autoHideCatalog = closeVideoList;
     m_toolHideTimer = Scheduler::instance()->periodic(10000, this, [this, closeVideoList] {
         showTool(false);
         if (closeVideoList)
@@ -245,6 +246,15 @@ void VideoPageController::openTimerSwitch()
 {
     if (!m_timerVisible)
         setTimerVisible(true);
+}
+
+void VideoPageController::openTeacherTimer(int seconds, bool closable)
+{
+    if (videoStaus() != LessonNavigation::Exercise) {
+        setCountdownSeconds(seconds);
+        setTimerClosable(closable);
+    }
+    openTimerSwitch();
 }
 
 // ---- question activity ----
@@ -318,9 +328,7 @@ void VideoPageController::gestureOpenTimer(int seconds, bool closable)
 {
     if (m_closed)
         return;
-    setCountdownSeconds(seconds);
-    setTimerClosable(closable);
-    openTimerSwitch();
+    openTeacherTimer(seconds, closable);
     // Paused once more after the panel has opened, so that nothing its opening set off leaves the lesson playing.
     gesturePause();
 }
@@ -395,11 +403,20 @@ void VideoPageController::toolShowVideo()
 
 void VideoPageController::toolOpenTimer(int seconds, bool closable)
 {
-    if (m_closed)
-        return;
-    setTimerVisible(true);
-    setTimerClosable(closable);
-    setCountdownSeconds(seconds);
+    if (!m_closed)
+        openTeacherTimer(seconds, closable);
+}
+
+void VideoPageController::toolCloseTimer()
+{
+    if (!m_closed)
+        setTimerVisible(false);
+}
+
+void VideoPageController::toolKeepShown()
+{
+    if (!m_closed)
+        keepToolsShown();
 }
 
 void VideoPageController::toolLeaveLesson()

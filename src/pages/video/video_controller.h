@@ -29,13 +29,17 @@
 // The state holder of an open lesson, as every view of the lesson screen finds it in the instance registry: the
 // observable fields the views read, under their established names, and the operations they call. The work is done
 // by the members it owns:
-//   LessonContent     the route arguments, the "lesson" call and the record (catalog, segments, students);
-//   LessonPlayback    the two playlists and the player;
-//   LessonNavigation  the current segment and view, steps, slide mode and the step rule.
-//   QuestionActivity  the question activity of an activity segment (its fields are forwarded under their names).
-// What is still kept here is the state of the panels: the tool ring and catalog panel and the countdown panel.
-// Each of these becomes a member class of its own when its feature lands; the navigation reaches them only through
-// SegmentEffects, which this class answers.
+//   LessonContent      the route arguments, the "lesson" call and the record (catalog, segments, students);
+//   LessonPlayback     the two playlists and the player;
+//   LessonNavigation   the current segment and view, steps, slide mode and the step rule;
+//   QuestionActivity   the question activity of an activity segment (its fields are forwarded under their names);
+//   ExerciseCountdown  the countdown of the timer panel (seconds left, ticking, where the panel sits).
+// The classroom tools' rules live with the tools (ToolOverlay and CourseCatalog in tools/, which reach the lesson
+// through LessonToolTarget); the gestures' in gestures/ (through LessonGestureTarget). Kept here are only the values
+// those views share: whether the ring and the catalog panel show and where, the tools' 10 s auto-hide, the draw
+// mode, the board that every segment change wipes, and the timer panel's visibility, close button and seconds (an
+// exercise's own panel keeps its seconds and stays without a close button whoever asks for a timer). The navigation
+// reaches them only through SegmentEffects, which this class answers.
 class VideoPageController : public Controller,
                             public LessonGestureTarget,
                             public LessonToolTarget,
@@ -183,16 +187,21 @@ public:
     // A name for the view now due (its objectName), unique per rebuild time.
     Q_INVOKABLE QString contentViewKey(qint64 nowMs) const { return m_navigation->contentViewKey(nowMs); }
 
-    // Tool ring and catalog panel (the tool ring's own state class takes these over when it lands).
+    // Tool ring and catalog panel.
     Q_INVOKABLE void showTool(bool visible);
     Q_INVOKABLE void showToolVideoList(bool visible);
     // (Re)starts the periodic auto-hide of the ring (and, with `closeVideoList`, of the catalog panel).
     Q_INVOKABLE void closeToolCountDown(bool closeVideoList = true);
+    // The ring or the catalog panel is in use: the auto-hide starts its 10 s again, hiding what it hid before.
+    Q_INVOKABLE void keepToolsShown() { closeToolCountDown(m_autoHideCatalog); }
     // The tool overlay's drawing board (not owned), wiped by every segment change; null while there is none.
     DrawingController *drawingController() const { return m_drawingController; }
 
-    // Countdown panel (the countdown's own class takes these over when it lands).
+    // Countdown panel.
     Q_INVOKABLE void openTimerSwitch();
+    // The teacher's countdown (the ring's "计时", a triple tap): `seconds`, and a close button when `closable`. During
+    // an exercise the exercise's own panel stays as it is (its seconds, no close button); it is only shown.
+    void openTeacherTimer(int seconds, bool closable);
 
     // Question activity: fills `questionList` from an activity segment's "data", one question per student.
     void prepareQuestionActivity(const Json &data) { m_questions->enter(data); }
@@ -298,7 +307,10 @@ public:
     // LessonToolTarget
     void toolShowRing(bool visible) override { showTool(visible); }
     void toolShowCatalog(bool visible) override { showToolVideoList(visible); }
+    bool toolRingVisible() const override { return m_toolVisible; }
+    bool toolCatalogVisible() const override { return m_catalogVisible; }
     void toolRestartAutoHide(bool closeCatalog) override { closeToolCountDown(closeCatalog); }
+    void toolKeepShown() override;
     QPointF toolRingPosition() const override { return m_toolPosition; }
     void toolSetRingPosition(QPointF centre) override { setToolPosition(centre); }
     QPointF toolCatalogPosition() const override { return m_catalogPosition; }
@@ -320,6 +332,9 @@ public:
     void toolShowSlide() override;
     void toolShowVideo() override;
     void toolOpenTimer(int seconds, bool closable) override;
+    bool toolTimerVisible() const override { return m_timerVisible; }
+    bool toolTimerClosable() const override { return m_timerClosable; }
+    void toolCloseTimer() override;
     void toolLeaveLesson() override;
     void toolSetDrawingBoard(DrawingController *board) override { m_drawingController = board; }
 
@@ -411,6 +426,8 @@ private:
     bool m_catalogVisible = false;
     QPointF m_catalogPosition;
     Scheduler::TimerId m_toolHideTimer = 0;
+    // What the running auto-hide hides besides the ring.
+    bool m_autoHideCatalog = true;
     int m_drawMode = 0;
     QPointer<DrawingController> m_drawingController;
 

@@ -18,23 +18,73 @@ Item {
         radius: 6
         color: row.entry.current ? Qt.rgba(0, 0, 0, 0.2) : "transparent"
 
-        // The timeline: a dotted line through the rows of a section, broken at its ends.
+        // The line of text: 12 below the row's top for the selected row, 18 for the others, as tall as the clock.
+        Item {
+            id: textLine
+            objectName: "catalogRowText"
+            anchors.left: timeline.right
+            anchors.leftMargin: S.w(12)
+            anchors.right: parent.right
+            anchors.rightMargin: S.w(12)
+            y: row.selected ? S.h(12) : S.h(18)
+            height: S.w(20)
+
+            Text {
+                anchors.left: parent.left
+                anchors.right: clock.left
+                anchors.rightMargin: S.w(8)
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.entry.name || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: S.regular
+                font.pixelSize: S.fs(18)
+                color: row.selected ? Qt.rgba(30 / 255, 249 / 255, 1, 1)
+                       : row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.6)
+            }
+            Image {
+                id: clock
+                anchors.right: duration.left
+                anchors.rightMargin: S.w(4)
+                anchors.verticalCenter: parent.verticalCenter
+                width: S.w(20)
+                height: S.w(20)
+                source: "qrc:/assets/images/video_time.png"
+                fillMode: Image.PreserveAspectFit
+            }
+            Text {
+                id: duration
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.entry.duration || "0:00"
+                textFormat: Text.PlainText
+                font.family: S.regular
+                font.pixelSize: S.fs(16)
+                color: row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.5)
+            }
+        }
+
+        // The timeline: the marker beside the line of text, and a dotted line through the rows of a section, broken
+        // at its ends and 2 clear of every marker and row edge.
         Item {
             id: timeline
             x: S.w(16)
             width: S.w(16)
             height: parent.height
             readonly property real markerSize: row.selected ? S.w(16) : S.w(6)
+            readonly property real markerTop: textLine.y + (textLine.height - markerSize) / 2
             DashedLinePainter {
+                objectName: "connectorAbove"
                 visible: row.entry.above === true
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: S.h(2)
                 width: S.w(2)
-                height: Math.max(0, (parent.height - timeline.markerSize) / 2 - S.h(4))
+                height: Math.max(0, timeline.markerTop - S.h(4))
             }
             AnimatedImage {
                 visible: row.selected
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: timeline.markerTop
                 width: S.w(16)
                 height: S.w(16)
                 source: visible ? "qrc:/assets/images/video_play-icon.gif" : ""
@@ -42,55 +92,21 @@ Item {
             }
             Rectangle {
                 visible: !row.selected
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: timeline.markerTop
                 width: S.w(6)
                 height: S.w(6)
                 radius: width / 2
                 color: row.entry.grey ? row.dim : "white"
             }
             DashedLinePainter {
+                objectName: "connectorBelow"
                 visible: row.entry.below === true
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: (parent.height + timeline.markerSize) / 2 + S.h(2)
+                y: timeline.markerTop + timeline.markerSize + S.h(2)
                 width: S.w(2)
-                height: Math.max(0, (parent.height - timeline.markerSize) / 2 - S.h(4))
+                height: Math.max(0, parent.height - y - S.h(2))
             }
-        }
-
-        Text {
-            anchors.left: timeline.right
-            anchors.leftMargin: S.w(12)
-            anchors.right: clock.left
-            anchors.rightMargin: S.w(8)
-            anchors.verticalCenter: parent.verticalCenter
-            text: row.entry.name || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.family: S.regular
-            font.pixelSize: S.fs(18)
-            color: row.selected ? Qt.rgba(30 / 255, 249 / 255, 1, 1)
-                   : row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.6)
-        }
-        Image {
-            id: clock
-            anchors.right: duration.left
-            anchors.rightMargin: S.w(4)
-            anchors.verticalCenter: parent.verticalCenter
-            width: S.w(20)
-            height: S.w(20)
-            source: "qrc:/assets/images/video_time.png"
-            fillMode: Image.PreserveAspectFit
-        }
-        Text {
-            id: duration
-            anchors.right: parent.right
-            anchors.rightMargin: S.w(12)
-            anchors.verticalCenter: parent.verticalCenter
-            text: row.entry.duration || "0:00"
-            textFormat: Text.PlainText
-            font.family: S.regular
-            font.pixelSize: S.fs(16)
-            color: row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.5)
         }
     }
     TapHandler {

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Quorin 1.0
 
 // The tool ring: a 440 × 440 area centred on the controller's toolPosition (kept on the screen), with its
@@ -23,6 +24,10 @@ Item {
         height: 440 + 2 * overflow
         selectedFunctionIndex: ring.tools.selectedFunctionIndex
         selectedColorIndex: ring.tools.selectedColorIndex
+        // The system's arrow over the ring, also where the board below hides it.
+        HoverHandler {
+            cursorShape: Qt.ArrowCursor
+        }
         // Taps no button took, in the ring area's coordinates.
         TapHandler {
             gesturePolicy: TapHandler.ReleaseWithinBounds
@@ -101,17 +106,28 @@ Item {
         }
     }
 
-    Rectangle {
+    Item {
         objectName: "ringCentre"
         x: 220 - 30
         y: 220 - 30
         width: 60
         height: 60
-        radius: 30
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: "#5C6F6F" }
-            GradientStop { position: 1; color: "#585B5A" }
+        Rectangle {
+            id: centreDisc
+            anchors.fill: parent
+            radius: 30
+            visible: false
+        }
+        // From the top-left to the bottom-right.
+        LinearGradient {
+            anchors.fill: parent
+            source: centreDisc
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#5C6F6F" }
+                GradientStop { position: 1; color: "#585B5A" }
+            }
         }
         Image {
             anchors.centerIn: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Quorin 1.0
 
 // The lesson catalog panel: sections and their segments, the current one highlighted and scrolled to, and the
@@ -23,11 +24,20 @@ Item {
         scroll.restart();
     }
 
+    // The background: dark grey-green, lighter at the top-left corner, darker at the bottom-right.
     Rectangle {
+        id: backgroundShape
         anchors.fill: parent
         radius: S.r(12)
+        visible: false
+    }
+    LinearGradient {
+        objectName: "courseListBackground"
+        anchors.fill: parent
+        source: backgroundShape
+        start: Qt.point(0, 0)
+        end: Qt.point(width, height)
         gradient: Gradient {
-            orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "#3E4A48" }
             GradientStop { position: 1; color: "#2C3331" }
         }
@@ -43,6 +53,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: catalog.rows
+        // Scrolling the list is using the panel: it is not put away under the teacher's finger.
+        onContentYChanged: if (moving) catalog.inUse()
         NumberAnimation {
             id: scroll
             target: list

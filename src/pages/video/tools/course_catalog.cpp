@@ -143,6 +143,7 @@ void CourseCatalog::tapRow(int row)
     LessonToolTarget *l = lesson();
     if (!l || row < 0 || row >= int(m_rows.size()) || size_t(row) >= m_segments.size())
         return;
+    l->toolKeepShown();
     const QVariantMap map = m_rows.at(row).toMap();
     if (map.value("header").toBool())
         return;
@@ -164,14 +165,22 @@ void CourseCatalog::afterStep()
 
 void CourseCatalog::previous()
 {
+    inUse();
     if (LessonToolTarget *l = lesson(); l && l->toolStep(-1, QString(), true))
         afterStep();
 }
 
 void CourseCatalog::next()
 {
+    inUse();
     if (LessonToolTarget *l = lesson(); l && l->toolStep(1, QStringLiteral("当前课程已是最后一节"), true))
         afterStep();
+}
+
+void CourseCatalog::inUse()
+{
+    if (LessonToolTarget *l = lesson())
+        l->toolKeepShown();
 }
 
 void CourseCatalog::close()

@@ -46,6 +46,9 @@ public:
     Q_INVOKABLE void previous();
     Q_INVOKABLE void next();
     Q_INVOKABLE void close();
+    // The teacher is using the panel (scrolling it; a tap on a row or a button says so itself): the tools' auto-hide
+    // counts its 10 s from now.
+    Q_INVOKABLE void inUse();
     Q_INVOKABLE void refresh();
 
 signals:

@@ -85,6 +85,12 @@ void DrawingController::cancelStroke()
     m_current = Stroke();
 }
 
+void DrawingController::takeContact()
+{
+    cancelStroke();
+    emit contactTaken();
+}
+
 void DrawingController::addStroke(const Stroke &stroke)
 {
     if (m_disposed || stroke.points.isEmpty())

@@ -38,6 +38,11 @@ public:
     static constexpr qreal kEraserWidth = 50;
     // Samples closer than this to the last kept one add nothing to the curve but wobble.
     static constexpr qreal kMinSampleDistance = 1.0;
+    // A press on the board becomes ink once it has moved further than this from where it went down, or has stayed
+    // down longer than this, still or not; until then it may be a tap, which leaves no ink. The board's tap rules use
+    // the same two figures, so a contact is either a tap or ink, never both.
+    static constexpr qreal kInkDistance = 10;
+    static constexpr qint64 kInkDelayMs = 300;
 
     explicit DrawingController(QObject *parent = nullptr);
 
@@ -66,6 +71,9 @@ public:
     void endStroke();
     // The stroke being drawn was not ink after all (a second finger came, a long press opened the ring): it goes.
     Q_INVOKABLE void cancelStroke();
+    // The contact under way is a gesture (a long press opened the ring): its stroke goes, and it draws nothing more
+    // until it is lifted.
+    Q_INVOKABLE void takeContact();
     // A finished stroke as a whole (a replayed board, a benchmark's prepared one).
     void addStroke(const Stroke &stroke);
 
@@ -84,6 +92,7 @@ signals:
     void strokeCancelled();
     void strokeAdded();
     void cleared();
+    void contactTaken();
 
 private:
     QColor m_color = kInitialColor;

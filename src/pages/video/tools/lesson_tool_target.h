@@ -22,8 +22,12 @@ public:
     // The ring and the catalog panel.
     virtual void toolShowRing(bool visible) = 0;
     virtual void toolShowCatalog(bool visible) = 0;
+    virtual bool toolRingVisible() const = 0;
+    virtual bool toolCatalogVisible() const = 0;
     // Restarts the periodic auto-hide of the ring (and, with `closeCatalog`, of the catalog panel).
     virtual void toolRestartAutoHide(bool closeCatalog) = 0;
+    // The ring or the catalog panel is in use: the auto-hide starts again, hiding what it hid before.
+    virtual void toolKeepShown() = 0;
     virtual QPointF toolRingPosition() const = 0;
     virtual void toolSetRingPosition(QPointF centre) = 0;
     virtual QPointF toolCatalogPosition() const = 0;
@@ -55,8 +59,13 @@ public:
     virtual void toolShowSlide() = 0;
     virtual void toolShowVideo() = 0;
 
-    // The countdown panel with `seconds` and, when `closable`, its close button; the player is left as it is.
+    // The countdown panel with `seconds` and, when `closable`, its close button; the player is left as it is. During
+    // an exercise the panel keeps the exercise's seconds and stays without a close button.
     virtual void toolOpenTimer(int seconds, bool closable) = 0;
+    virtual bool toolTimerVisible() const = 0;
+    virtual bool toolTimerClosable() const = 0;
+    // Hides the countdown panel, as its close button does.
+    virtual void toolCloseTimer() = 0;
     // Leaves the lesson screen.
     virtual void toolLeaveLesson() = 0;
     // The board that every segment change wipes; null when the tools have gone.

@@ -74,7 +74,7 @@ Result locate(QPointF p, int selectedFunctionIndex)
             return result;
         }
     }
-    if (selectedFunctionIndex == kMore && inSubBand) {
+    if (selectedFunctionIndex == kMore && d > kSubInner && d <= kMoreOuter) {
         result.log << QStringLiteral("更多功能区域: startAngle=50.0, endAngle=130.0, clickAngle=") + number(a);
         if (a >= 50 && a <= 130) {
             const double r = a - 50;

@@ -14,9 +14,11 @@ inline constexpr qreal kCentre = 220;
 // The main ring's band of function sectors.
 inline constexpr qreal kInner = 60;
 inline constexpr qreal kOuter = 150;
-// The band of the colour and more-function sub-rings.
+// The band of the colour and more-function sub-rings; the more sub-ring is drawn out to kMoreOuter, and what is drawn
+// can be hit.
 inline constexpr qreal kSubInner = 160;
 inline constexpr qreal kSubOuter = 220;
+inline constexpr qreal kMoreOuter = 230;
 inline constexpr int kFunctionCount = 8;
 inline constexpr int kClear = 0;
 inline constexpr int kBrush = 1;

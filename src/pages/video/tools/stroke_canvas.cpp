@@ -2,12 +2,14 @@
 
 #include "pages/video/tools/drawing_controller.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 
 #include <cmath>
+#include <utility>
 
 StrokeCanvas::StrokeCanvas(QQuickItem *parent)
     : QQuickItem(parent)
@@ -15,9 +17,13 @@ StrokeCanvas::StrokeCanvas(QQuickItem *parent)
     setFlag(ItemHasContents, true);
     setAcceptTouchEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
 }
 
-StrokeCanvas::~StrokeCanvas() = default;
+StrokeCanvas::~StrokeCanvas()
+{
+    stopInkTimer();
+}
 
 DrawingController *StrokeCanvas::controller() const
 {
@@ -38,6 +44,7 @@ void StrokeCanvas::setController(DrawingController *controller)
         connect(controller, &DrawingController::strokeCancelled, this, &StrokeCanvas::onStrokeCancelled);
         connect(controller, &DrawingController::strokeAdded, this, &StrokeCanvas::onStrokeAdded);
         connect(controller, &DrawingController::cleared, this, &StrokeCanvas::onCleared);
+        connect(controller, &DrawingController::contactTaken, this, &StrokeCanvas::onContactTaken);
     }
     resizeLayer();
     replay();
@@ -59,108 +66,239 @@ void StrokeCanvas::replay()
 
 // ---- input ----
 
+void StrokeCanvas::setInkDistance(qreal distance)
+{
+    if (qFuzzyCompare(distance + 1, m_inkDistance + 1))
+        return;
+    m_inkDistance = distance;
+    emit inkRuleChanged();
+}
+
+void StrokeCanvas::setInkDelayMs(int ms)
+{
+    if (ms == m_inkDelayMs)
+        return;
+    m_inkDelayMs = ms;
+    emit inkRuleChanged();
+}
+
+void StrokeCanvas::setHideSystemCursor(bool hide)
+{
+    if (hide == m_hideCursor)
+        return;
+    m_hideCursor = hide;
+#if QT_CONFIG(cursor)
+    if (hide)
+        setCursor(Qt::BlankCursor);
+    else
+        unsetCursor();
+#endif
+    emit hideSystemCursorChanged();
+}
+
+void StrokeCanvas::setInside(bool inside)
+{
+    if (inside == m_inside)
+        return;
+    m_inside = inside;
+    emit pointerInsideChanged();
+}
+
 void StrokeCanvas::touchEvent(QTouchEvent *event)
 {
     for (const QEventPoint &point : event->points()) {
         switch (point.state()) {
         case QEventPoint::Pressed:
-            press(point.id(), point.position());
+            pressPointer(point.id(), point.position());
             break;
         case QEventPoint::Updated:
-            move(point.id(), point.position());
+            movePointer(point.id(), point.position());
             break;
         case QEventPoint::Released:
-            release(point.id(), point.position());
+            releasePointer(point.id(), point.position());
             break;
         default:
             break;
         }
     }
     if (event->type() == QEvent::TouchCancel)
-        lose();
+        losePointer();
     event->accept();
 }
 
 void StrokeCanvas::touchUngrabEvent()
 {
-    lose();
+    losePointer();
 }
 
 void StrokeCanvas::mousePressEvent(QMouseEvent *event)
 {
-    press(kMouse, event->position());
+    pressPointer(kMouse, event->position());
     event->accept();
 }
 
 void StrokeCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    move(kMouse, event->position());
+    movePointer(kMouse, event->position());
 }
 
 void StrokeCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    release(kMouse, event->position());
+    releasePointer(kMouse, event->position());
 }
 
 void StrokeCanvas::mouseUngrabEvent()
 {
     if (m_pointer == kMouse)
-        lose();
+        losePointer();
 }
 
-void StrokeCanvas::press(int id, QPointF at)
+void StrokeCanvas::hoverEnterEvent(QHoverEvent *event)
+{
+    setInside(true);
+    emit pointerAt(event->position().x(), event->position().y());
+}
+
+void StrokeCanvas::hoverMoveEvent(QHoverEvent *event)
+{
+    setInside(true);
+    // While a button is down the press's own moves place the picture.
+    if (m_pointer == kNoPointer)
+        emit pointerAt(event->position().x(), event->position().y());
+}
+
+void StrokeCanvas::hoverLeaveEvent(QHoverEvent *)
+{
+    if (m_pointer == kNoPointer)
+        setInside(false);
+}
+
+void StrokeCanvas::pressPointer(int id, QPointF at)
 {
     if (m_pointer != kNoPointer) {
         // More than one pointer: a gesture, not a stroke.
-        if (id != m_pointer && !m_gesture) {
-            m_gesture = true;
-            if (m_controller)
-                m_controller->cancelStroke();
+        if (id != m_pointer && m_contact != Contact::Gesture) {
+            stopInkTimer();
+            if (m_contact == Contact::Ink)
+                endInk(false);
+            m_contact = Contact::Gesture;
         }
         return;
     }
-    if (m_gesture)
-        return;
     m_pointer = id;
-    emit pointerDown(at.x(), at.y());
-    if (m_controller)
-        m_controller->beginStroke(at);
+    m_pressAt = at;
+    m_lastAt = at;
+    m_pendingSamples = {at};
+    m_contact = Contact::Pending;
+    setInside(true);
+    emit pointerAt(at.x(), at.y());
+    if (m_inkDistance <= 0 || m_inkDelayMs <= 0) {
+        beginInk();
+        return;
+    }
+    m_inkTimer = Scheduler::instance()->singleShot(m_inkDelayMs, this, [this] {
+        m_inkTimer = 0;
+        if (m_contact == Contact::Pending)
+            beginInk();
+    });
 }
 
-void StrokeCanvas::move(int id, QPointF at)
+void StrokeCanvas::movePointer(int id, QPointF at)
 {
-    if (id != m_pointer || m_gesture)
+    if (id != m_pointer || m_contact == Contact::Gesture)
         return;
+    m_lastAt = at;
     emit pointerMove(at.x(), at.y());
-    if (m_controller)
-        m_controller->extendStroke(at);
-}
-
-void StrokeCanvas::release(int id, QPointF at)
-{
-    if (id != m_pointer)
-        return;
-    m_pointer = kNoPointer;
-    if (m_gesture) {
-        // The gesture is over once its first pointer has gone.
-        m_gesture = false;
+    if (m_contact == Contact::Pending) {
+        m_pendingSamples.append(at);
+        if (QLineF(m_pressAt, at).length() > m_inkDistance)
+            beginInk();
         return;
     }
     if (m_controller)
         m_controller->extendStroke(at);
-    emit pointerUp(at.x(), at.y());
-    if (m_controller)
-        m_controller->endStroke();
 }
 
-void StrokeCanvas::lose()
+void StrokeCanvas::releasePointer(int id, QPointF at)
+{
+    if (id != m_pointer)
+        return;
+    const Contact contact = m_contact;
+    m_pointer = kNoPointer;
+    m_contact = Contact::None;
+    stopInkTimer();
+    m_pendingSamples.clear();
+    // A tap (still pending) and a gesture leave no ink.
+    if (contact != Contact::Ink)
+        return;
+    m_lastAt = at;
+    if (m_controller)
+        m_controller->extendStroke(at);
+    emit pointerUp(at.x(), at.y());
+    endOwnStroke();
+}
+
+void StrokeCanvas::losePointer()
 {
     if (m_pointer == kNoPointer)
         return;
+    const Contact contact = m_contact;
     m_pointer = kNoPointer;
-    m_gesture = false;
-    if (m_controller)
-        m_controller->endStroke();
+    m_contact = Contact::None;
+    stopInkTimer();
+    m_pendingSamples.clear();
+    if (contact == Contact::Ink)
+        endInk(true);
+}
+
+void StrokeCanvas::beginInk()
+{
+    stopInkTimer();
+    m_contact = Contact::Ink;
+    const QList<QPointF> samples = std::exchange(m_pendingSamples, {});
+    emit pointerDown(m_pressAt.x(), m_pressAt.y());
+    if (!m_controller)
+        return;
+    m_controller->beginStroke(m_pressAt);
+    for (int i = 1; i < samples.size(); ++i)
+        m_controller->extendStroke(samples[i]);
+}
+
+void StrokeCanvas::endInk(bool keep)
+{
+    emit pointerUp(m_lastAt.x(), m_lastAt.y());
+    if (keep)
+        endOwnStroke();
+    else if (m_controller)
+        m_controller->cancelStroke();
+}
+
+void StrokeCanvas::endOwnStroke()
+{
+    if (!m_controller)
+        return;
+    m_endingOwnStroke = true;
+    m_controller->endStroke();
+    m_endingOwnStroke = false;
+}
+
+// Someone else took the contact (a long press opened the ring): what it drew goes, and it draws nothing more.
+void StrokeCanvas::onContactTaken()
+{
+    if (m_pointer == kNoPointer || m_contact == Contact::Gesture)
+        return;
+    stopInkTimer();
+    m_pendingSamples.clear();
+    if (m_contact == Contact::Ink)
+        emit pointerUp(m_lastAt.x(), m_lastAt.y());
+    m_contact = Contact::Gesture;
+}
+
+void StrokeCanvas::stopInkTimer()
+{
+    if (m_inkTimer)
+        Scheduler::instance()->cancel(m_inkTimer);
+    m_inkTimer = 0;
 }
 
 // ---- ink ----
@@ -282,6 +420,9 @@ void StrokeCanvas::onStrokeExtended()
 
 void StrokeCanvas::onStrokeEnded()
 {
+    // Ended by someone else (the board was put away under the pen): this contact has had its ink.
+    if (!m_endingOwnStroke && m_contact == Contact::Ink)
+        m_contact = Contact::Gesture;
     restoreTail();
     const DrawingController::Stroke &s = m_controller->current();
     const int n = int(s.points.size());

@@ -15,11 +15,12 @@
 
 class LessonToolTarget;
 
-// The rules of the lesson's tool overlay (its view is VideoToolPage.qml): the tool ring with its eight functions,
-// its colour and more-function sub-rings and the hit test that turns a tap into one of them; the drawing board it
-// opens (pen colours, eraser, clearing, when the board opens and closes, the stroke log) and the board's own
-// gestures; where the catalog panel opens. It acts on the lesson only through LessonToolTarget and
-// LessonGestureTarget, both implemented by the lesson controller.
+// The rules of the lesson's tool overlay (its views are VideoToolPage.qml, the board, and ToolPanels.qml, the ring
+// and the catalog panel): the tool ring with its eight functions, its colour and more-function sub-rings and the hit
+// test that turns a tap into one of them (tool_overlay_ring.cpp); the drawing board it opens (pen colours, eraser,
+// clearing, when the board opens and closes, the stroke log) and the board's own gestures (tool_overlay_board.cpp);
+// where the ring and the catalog panel sit, how they are dragged and put away (tool_overlay_panels.cpp). It acts on
+// the lesson only through LessonToolTarget and LessonGestureTarget, both implemented by the lesson controller.
 class ToolOverlay : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ class ToolOverlay : public QObject
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(int selectedFunctionIndex READ selectedFunctionIndex NOTIFY selectedFunctionIndexChanged)
     Q_PROPERTY(int selectedColorIndex READ selectedColorIndex NOTIFY selectedColorIndexChanged)
+    // The side the video / slide button names: the lesson's own (not in slide mode).
     Q_PROPERTY(bool isVideoMode READ isVideoMode NOTIFY isVideoModeChanged)
     Q_PROPERTY(bool isBoardOpen READ isBoardOpen NOTIFY isBoardOpenChanged)
     Q_PROPERTY(QPointF cursorPosition READ cursorPosition NOTIFY cursorPositionChanged)
@@ -57,7 +59,7 @@ public:
     void setController(QObject *controller);
     int selectedFunctionIndex() const { return m_selectedFunction; }
     int selectedColorIndex() const { return m_selectedColor; }
-    bool isVideoMode() const { return m_isVideoMode; }
+    bool isVideoMode() const;
     bool isBoardOpen() const { return m_boardOpen; }
     bool isDisposed() const { return m_disposed; }
     QPointF cursorPosition() const { return m_cursor; }
@@ -93,13 +95,25 @@ public:
     Q_INVOKABLE void selectFunction(int index);
     Q_INVOKABLE void selectColor(int index);
     Q_INVOKABLE void selectMoreFunction(int index);
+    // Both stay on the screen, and being dragged counts as use (keepShown).
     Q_INVOKABLE void dragRing(qreal dx, qreal dy);
     Q_INVOKABLE void dragCatalog(qreal dx, qreal dy);
+    // The ring or the catalog panel is in use (a button, a scroll): the auto-hide counts its 10 s from now.
+    Q_INVOKABLE void keepShown();
     // Top-left corner of the ring area for a ring centred at `centre`: (220, 220) up and left of it, moved just as
     // far as it takes to keep the ring and its sub-rings on the screen.
     Q_INVOKABLE QPointF ringOrigin(QPointF centre) const;
     // The catalog panel's top-left corner for the ring now open.
     Q_INVOKABLE QPointF catalogPlacement() const;
+
+    // ---- putting things away (a presenter key, the ring) ----
+    // Each closes one thing and says whether there was one to close. The board: as "取消画笔" does (brush off,
+    // eraser ended, board closed; the ink stays until the segment changes). The timer panel: only one with a close
+    // button (the exercise's own countdown stays).
+    Q_INVOKABLE bool closeBoard();
+    Q_INVOKABLE bool closeRing();
+    Q_INVOKABLE bool closeCatalog();
+    Q_INVOKABLE bool closeTimerPanel();
 
     // ---- the board ----
     Q_INVOKABLE void openDrawboard();
@@ -109,10 +123,12 @@ public:
     void applyColor(int index);
     void setUpEraser();
     void clearBoard();
-    // The canvas's reports of its drawing pointer (board coordinates).
+    // The canvas's reports of its drawing pointer (board coordinates): a stroke began where its press went down, its
+    // pointer moved, the stroke ended; and where the pen picture goes (a press, a hovering mouse).
     Q_INVOKABLE void boardPointerDown(qreal x, qreal y);
     Q_INVOKABLE void boardPointerMove(qreal x, qreal y);
     Q_INVOKABLE void boardPointerUp(qreal x, qreal y);
+    Q_INVOKABLE void boardPointerAt(qreal x, qreal y);
     // Every pointer on the board layer (layer coordinates), for its gestures.
     Q_INVOKABLE void layerPointerDown(int id, qreal x, qreal y);
     Q_INVOKABLE void layerPointerMove(int id, qreal x, qreal y);
@@ -138,11 +154,14 @@ private:
     LessonToolTarget *lesson() const;
     void setUpBoard();
     Q_SLOT void onVideoStausChanged();
-    Q_SLOT void onIsPPTChanged();
+    Q_SLOT void onSeekIndexChanged();
+    void setUpBoardGestures();
     void setSelectedFunction(int index);
     void setSelectedColor(int index);
-    void setVideoMode(bool on);
     void setBoardOpen(bool open);
+    void setCursor(QPointF at);
+    // The brush is put away: colour off, pen off, board closed.
+    void cancelBrush();
     void closeMoreFunction();
     void deselectLater();
     void endEraser();
@@ -153,7 +172,6 @@ private:
     bool m_disposed = false;
     int m_selectedFunction = -1;
     int m_selectedColor = -1;
-    bool m_isVideoMode = true;
     bool m_boardOpen = false;
     QPointF m_cursor;
     Scheduler::TimerId m_deselectTimer = 0;
