@@ -8,6 +8,7 @@
 #include "pages/home/home_controller.h"
 #include "pages/home/schedule_model.h"
 #include "pages/login/login_controller.h"
+#include "pages/video/tools/tool_overlay.h"
 #include "pages/video/video_controller.h"
 #include "utils/outbox.h"
 
@@ -18,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTest>
+#include <QtMath>
 
 #include <algorithm>
 #include <atomic>
@@ -534,6 +536,37 @@ QuorinApp *startProgram(DemoService &service, QString *why)
                                      && DesignScale::instance()->windowHeight() == 1080; }))
         return fail("the window did not take 1920 x 1080", app);
     return app;
+}
+
+bool coloursNear(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool resizeWindow(QQuickWindow *window, QSize size)
+{
+    window->setGeometry(QRect(QPoint(0, 0), size));
+    const bool followed = QTest::qWaitFor([size] {
+        return DesignScale::instance()->windowWidth() == size.width()
+               && DesignScale::instance()->windowHeight() == size.height();
+    });
+    QTest::qWait(400);
+    return followed;
+}
+
+ToolOverlay *lessonTools(QQuickWindow *window)
+{
+    QQuickItem *page = visibleItem(window, QStringLiteral("videoToolPage"));
+    return page ? page->property("tools").value<ToolOverlay *>() : nullptr;
+}
+
+QPoint ringPoint(QQuickWindow *window, qreal radius, qreal degrees)
+{
+    QQuickItem *ring = shownItem(window, QStringLiteral("toolRing"));
+    const qreal a = qDegreesToRadians(degrees);
+    return ring ? ring->mapToScene(QPointF(220 + radius * std::cos(a), 220 + radius * std::sin(a))).toPoint()
+                : QPoint(-1, -1);
 }
 
 } // namespace GuiSupport

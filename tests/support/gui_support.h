@@ -14,6 +14,7 @@ class QPointingDevice;
 class QQuickItem;
 class QQuickWindow;
 class QuorinApp;
+class ToolOverlay;
 
 namespace GuiSupport {
 // Grabs what the window shows now.
@@ -107,4 +108,13 @@ bool waitForPicture(QQuickWindow *window, int since = 0, int more = 1);
 // Starts the program against `service` in a 1920 × 1080 window, on the sign-in screen. Null (with the reason in
 // `why`) when a step failed; the caller deletes the app.
 QuorinApp *startProgram(DemoService &service, QString *why);
+// Whether each channel of two colours lies within `tolerance` of the other's.
+bool coloursNear(const QColor &a, const QColor &b, int tolerance);
+// The window resized to `size`, waited for until the design surface has followed and the screen settled.
+bool resizeWindow(QQuickWindow *window, QSize size);
+// The lesson screen's tool overlay, or null.
+ToolOverlay *lessonTools(QQuickWindow *window);
+// A point of the open tool ring, `radius` from its centre at `degrees` (0 right, clockwise), in the window; (-1, -1)
+// without a ring.
+QPoint ringPoint(QQuickWindow *window, qreal radius, qreal degrees);
 } // namespace GuiSupport
