@@ -1,5 +1,6 @@
 // The drawing board while the teacher draws: frame time with an empty board against the same board holding 5,000
-// strokes, and how long a pointer move takes to reach the screen as ink.
+// strokes, how long a pointer move takes to reach the screen as ink, and how long a press of the pen takes to show
+// its first ink.
 //
 // Both runs do the same work: one StrokeCanvas filling a 1840 × 1033 board (the lesson board at 1920 × 1080) in a
 // 1920 × 1080 window on the program's graphics set-up (OpenGL, threaded render loop), fed the same sequence of mouse
@@ -9,8 +10,15 @@
 //
 // Figures: per run, the median and 90th percentile of the frame intervals, the process's CPU per frame, and the
 // latency from a move being delivered to the window to the end of the swap of the first frame whose scene was
-// synchronised after it (the ink is on screen). Run under a display:
-//   xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_drawing_board [frames] [runs]
+// synchronised after it (the ink is on screen).
+//
+// Press → first ink: a press is ink only once it has moved beyond the tap distance (a tap leaves no ink), so the
+// first ink waits for the pen to travel that far. Both sides press the same canvas at the same places and move the
+// pen sideways at the same speed, one mouse move every 8 ms (a 120 Hz digitiser), at three speeds; ours becomes ink
+// after the tap distance, the other side at the press (as the board drew before). The figure runs from the press
+// being delivered to the window to the end of the swap of the first frame synchronised after ink was painted.
+// Sides alternate press by press. Run under a display:
+//   xvfb-run -a -s '-screen 0 1920x1080x24' bench/bench_drawing_board [frames] [runs] [presses]
 #include "bench_line.h"
 #include "frame_stats.h"
 #include "pages/video/tools/drawing_controller.h"
@@ -24,6 +32,7 @@
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QSGRendererInterface>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -141,6 +150,105 @@ RunFigures run(int strokes, int frames)
     return figures;
 }
 
+void pauseFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- press → first ink on screen ----
+
+// One press of the pen and its first moves at `pxPerMove` every kMoveMs, on a board that becomes ink after
+// `inkDistance` (0: at the press, as the board drew before taps were told from ink): from the press being delivered
+// to the window to the end of the swap of the first frame whose scene was synchronised after ink was painted.
+constexpr int kMoveMs = 8;
+
+double pressToInk(QQuickWindow &window, StrokeCanvas *canvas, DrawingController &board, QPointF at, qreal pxPerMove,
+                  qreal inkDistance)
+{
+    canvas->setInkDistance(inkDistance);
+    board.clear();
+    pauseFor(50);
+    QElapsedTimer clock;
+    std::atomic<bool> inked{false};
+    std::atomic<bool> syncedInk{false};
+    double latency = -1;
+    QEventLoop loop;
+    QMetaObject::Connection painted = QObject::connect(canvas, &StrokeCanvas::inkUpdatesChanged, canvas,
+                                                       [&] { inked = true; });
+    QMetaObject::Connection synced = QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
+        if (inked)
+            syncedInk = true;
+    }, Qt::DirectConnection);
+    QMetaObject::Connection swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        if (syncedInk && latency < 0) {
+            latency = double(clock.nsecsElapsed()) / 1e6;
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        }
+    }, Qt::DirectConnection);
+
+    const QPointF scene = canvas->mapToScene(at);
+    QMouseEvent press(QEvent::MouseButtonPress, scene, scene, window.mapToGlobal(scene), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    clock.start();
+    QCoreApplication::sendEvent(&window, &press);
+    int moves = 0;
+    QPointF last = scene;
+    QTimer mover;
+    mover.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&mover, &QTimer::timeout, &window, [&] {
+        // The pen runs on sideways at a steady speed, as a hand writes.
+        ++moves;
+        last = scene + QPointF(pxPerMove * moves, 0);
+        QMouseEvent move(QEvent::MouseMove, last, last, window.mapToGlobal(last), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+    });
+    mover.start(kMoveMs);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    mover.stop();
+    QObject::disconnect(painted);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
+    QMouseEvent release(QEvent::MouseButtonRelease, last, last, window.mapToGlobal(last), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    return latency;
+}
+
+struct InkFigures
+{
+    qreal pxPerMove;
+    std::vector<double> ours, atPress;
+};
+
+// Alternating ours (ink after the tap distance) and ink at the press, `trials` presses each, at three pen speeds.
+std::vector<InkFigures> pressToInkRuns(int trials)
+{
+    QQuickWindow window;
+    window.setGeometry(0, 0, 1920, 1080);
+    auto *canvas = new StrokeCanvas(window.contentItem());
+    canvas->setPosition(QPointF(40, 0));
+    canvas->setSize(QSizeF(1840, 1033));
+    DrawingController board;
+    canvas->setController(&board);
+    window.show();
+    pauseFor(500);
+    std::vector<InkFigures> figures;
+    for (const qreal speed : {1.5, 3.0, 6.0}) {
+        InkFigures f{speed, {}, {}};
+        for (int i = 0; i < trials; ++i) {
+            const QPointF at(200 + (i % 10) * 150, 150 + (i / 10 % 8) * 110);
+            f.ours.push_back(pressToInk(window, canvas, board, at, speed, DrawingController::kInkDistance));
+            f.atPress.push_back(pressToInk(window, canvas, board, at + QPointF(0, 50), speed, 0));
+        }
+        figures.push_back(f);
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -172,5 +280,20 @@ int main(int argc, char **argv)
                  percentile(p50[1], 50) / percentile(p50[0], 50), percentile(cpu[1], 50) / percentile(cpu[0], 50));
     benchLine("board_frame_p50", "ms", p50[1], &p50[0]);
     benchLine("board_cpu_per_frame", "ms", cpu[1], &cpu[0]);
+
+    const int presses = argc > 3 ? std::max(4, atoi(argv[3])) : 40;
+    const std::vector<InkFigures> ink = pressToInkRuns(presses);
+    std::fprintf(stderr, "\npress -> first ink on screen, %d presses a side at each speed, sides alternating\n", presses);
+    std::fprintf(stderr, "%-16s %22s %22s %14s\n", "pen speed", "ours p50 / p90", "ink at press p50 / p90",
+                 "added p50");
+    for (const InkFigures &f : ink) {
+        const double speed = f.pxPerMove * 1000.0 / kMoveMs;
+        std::fprintf(stderr, "%6.0f px/s       %9.1f / %6.1f ms   %9.1f / %6.1f ms   %9.1f ms\n", speed,
+                     percentile(f.ours, 50), percentile(f.ours, 90), percentile(f.atPress, 50),
+                     percentile(f.atPress, 90), percentile(f.ours, 50) - percentile(f.atPress, 50));
+    }
+    std::fprintf(stderr, "ours becomes ink once the pen is more than %.0f px from the press (or after %lld ms)\n",
+                 DrawingController::kInkDistance, static_cast<long long>(DrawingController::kInkDelayMs));
+    benchLine("board_press_to_ink", "ms", ink[1].ours, &ink[1].atPress);
     return 0;
 }
