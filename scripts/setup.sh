@@ -27,7 +27,8 @@ PACKAGES=(
   xvfb xauth x11-utils ffmpeg imagemagick
   # the download benchmark's reference client
   curl
-  # a stock web server serving the installer to the update tests (run by them on loopback, own prefix)
+  # a stock web server on loopback: it serves the installer to the update tests, and refuses range
+  # requests to the video tests (each runs it with its own prefix)
   nginx-light
   # GL call traces of the picture path (where a frame's pixel work goes)
   apitrace

@@ -116,6 +116,41 @@ void logEnvelope(Agent::Json &envelope)
         std::swap(*token, hidden);
 }
 
+// Only a whole answer of a server that handled the request is read: an error status (a proxy's or a failing
+// server's page, whatever its body) and a body cut short of its announced length are failures on the way, even
+// when what arrived happens to parse.
+void checkTransfer(QNetworkReply *reply, const QByteArray &body)
+{
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (status != 0 && (status < 200 || status > 299)) {
+        QString text = QStringLiteral("HTTP status %1").arg(status);
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        if (!reason.isEmpty())
+            text += QLatin1Char(' ') + reason;
+        // The body says what it is, for the log: a parse failure names an error page that is no envelope.
+        try {
+            (void)Agent::parseBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        } catch (const std::exception &e) {
+            text += QStringLiteral("; body: ") + QString::fromUtf8(e.what());
+        }
+        throw std::runtime_error(text.toStdString());
+    }
+    // The announced length counts the bytes on the wire; a compressed body is longer once decoded.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool identity = reply->rawHeader("Content-Encoding").isEmpty();
+    const qint64 expected = announced.isValid() ? announced.toLongLong() : -1;
+    if (reply->error() != QNetworkReply::NoError || (identity && expected >= 0 && body.size() != expected)) {
+        QString text = body.isEmpty() ? reply->errorString()
+                                      : QStringLiteral("reply cut short after %1 bytes").arg(body.size());
+        if (!body.isEmpty() && identity && expected >= 0)
+            text += QStringLiteral(" of %1").arg(expected);
+        if (!body.isEmpty() && reply->error() != QNetworkReply::NoError)
+            text += QStringLiteral(": ") + reply->errorString();
+        throw std::runtime_error(text.toStdString());
+    }
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1) + " MB";
@@ -379,8 +414,7 @@ void Agent::finish(QNetworkReply *reply, const QString &func, const std::shared_
         if (!state->stoppedBecause.isEmpty())
             throw std::runtime_error(state->stoppedBecause.toStdString());
         QByteArray body = reply->readAll();
-        if (body.isEmpty() && reply->error() != QNetworkReply::NoError)
-            throw std::runtime_error(reply->errorString().toStdString());
+        checkTransfer(reply, body);
         Json envelope = parseBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         body = QByteArray();
         logEnvelope(envelope);

@@ -360,6 +360,14 @@ private slots:
         QTest::newRow("html error page") << "html" << QJsonObject{} << "-1:parse error";
         QTest::newRow("status 401") << "status" << QJsonObject{{"status", 401}, {"message", "登录过期"}}
                                     << R"({"errno":401,"errmsg":"登录过期"})";
+        QTest::newRow("html error page under status 200") << "html" << QJsonObject{{"status", 200}}
+                                                          << "-1:parse error";
+        // A whole, readable envelope is still no answer when the server said it failed, or when less arrived than
+        // it announced: the status and the cut are named.
+        QTest::newRow("whole envelope under HTTP 500") << "http_error" << QJsonObject{} << "-1:HTTP status 500";
+        QTest::newRow("whole envelope under HTTP 404") << "http_error" << QJsonObject{{"status", 404}}
+                                                       << "-1:HTTP status 404";
+        QTest::newRow("envelope cut short of its length") << "cut" << QJsonObject{} << "-1:cut short after";
         QTest::newRow("dropped connection") << "drop" << QJsonObject{} << "-1:";
         QTest::newRow("reply missing from data") << "no_reply" << QJsonObject{} << "-1:no entry for lesson";
         QTest::newRow("slow reply still arrives") << "slow" << QJsonObject{{"delay_ms", 400}} << "object";

@@ -78,6 +78,15 @@ text="$text,drawtext=font='$font':text='HD %{pts\:hms}':fontsize=36:fontcolor=ye
 text="$text:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=h*0.65"
 clip 1280x720 24 440 "$text" "$tmp/hd/long/videos/l101_intro.mp4"
 
+# The quick lessons' clips once more with their index at the end of the file (not "faststart"), under /hd/tail and
+# /sd/tail: from a server that refuses range requests such a file cannot be played while it arrives.
+for def in hd sd; do
+    mkdir -p "$tmp/$def/tail/videos"
+    for name in l103_a l103_b l104_a l104_b; do
+        ff -i "$tmp/$def/videos/$name.mp4" -c copy "$tmp/$def/tail/videos/$name.mp4"
+    done
+done
+
 # Question pictures: a pizza with one quarter shaded, and three shapes of which the first is a triangle.
 ff -f lavfi -i "color=c=white:size=400x400:duration=1" -frames:v 1 -vf "format=rgb24,geq=r='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,255\,255)\,255)':g='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,140\,224)\,255)':b='if(lt(hypot(X-200\,Y-200)\,180)\,if(gt(X\,200)*lt(Y\,200)\,0\,178)\,255)',drawbox=x=198:y=20:w=4:h=360:color=black,drawbox=x=20:y=198:w=360:h=4:color=black" "$tmp/images/pie_quarter.png"
 ff -f lavfi -i "color=c=white:size=600x240:duration=1" -frames:v 1 -vf "format=rgb24,geq=r='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,30\,if(lt(hypot(X-300\,Y-100)\,75)\,220\,if(between(X\,440\,580)*between(Y\,30\,170)\,20\,255)))':g='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,136\,if(lt(hypot(X-300\,Y-100)\,75)\,60\,if(between(X\,440\,580)*between(Y\,30\,170)\,160\,255)))':b='if(between(X\,20\,180)*gt(Y\,180-(180-20)*(1-abs(X-100)/80))*lt(Y\,180)\,229\,if(lt(hypot(X-300\,Y-100)\,75)\,60\,if(between(X\,440\,580)*between(Y\,30\,170)\,80\,255)))',drawtext=font='$font':text='①':fontsize=28:x=86:y=196,drawtext=font='$font':text='②':fontsize=28:x=286:y=196,drawtext=font='$font':text='③':fontsize=28:x=496:y=196" "$tmp/images/shapes.png"

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -333,6 +334,19 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
                      {"message", "success"},
                      {"token", nextToken ? Json(*nextToken) : Json(nullptr)},
                      {"data", data}};
+    if (failure && failure->mode == "crowd") {
+        // The function's answer with `students` (400000) generated students in place of its "members".
+        for (auto &[func, answer] : data.items()) {
+            if (func != failure->target || !answer.is_object() || !answer.contains("data") ||
+                !answer["data"].is_object())
+                continue;
+            Json crowd = Json::array();
+            const long long count = failure->number("students", 400000);
+            for (long long i = 1; i <= count; ++i)
+                crowd.push_back({{"id", 500000 + i}, {"name", "学生" + std::to_string(i)}, {"answerStaus", 0}});
+            answer["data"]["members"] = std::move(crowd);
+        }
+    }
     if (failure && failure->mode == "huge") {
         // The normal reply with a text of `bytes` bytes beside it.
         reply["padding"] = std::string(static_cast<size_t>(failure->number("bytes", 50LL * 1024 * 1024)), 'x');
@@ -346,6 +360,24 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
                                      if (stopping || inOutage() || !sink.write(text->data() + offset, 1))
                                          return false;
                                      return pause(interval);
+                                 });
+        return;
+    }
+    if (failure && failure->mode == "http_error") {
+        // The normal envelope, under an HTTP error status: a proxy or a failing server in front of the service.
+        sendJson(res, reply, static_cast<int>(failure->number("status", 500)));
+        return;
+    }
+    if (failure && failure->mode == "cut") {
+        // The whole envelope, announced `missing_bytes` (1) longer than it is: the connection closes short of the
+        // length, after a body that parses.
+        auto text = std::make_shared<std::string>(dump(reply));
+        const auto missing = static_cast<size_t>(std::max<long long>(1, failure->number("missing_bytes", 1)));
+        res.set_content_provider(text->size() + missing, jsonType,
+                                 [text](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset >= text->size())
+                                         return false;
+                                     return sink.write(text->data() + offset, text->size() - offset);
                                  });
         return;
     }
@@ -472,7 +504,9 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
                                  : size;
     if (failure && failure->mode == "shorter")
         const_cast<httplib::Request &>(req).ranges.clear();
-    res.set_header("Accept-Ranges", "bytes");
+    // A server that ignores ranges does not offer them either.
+    if (!failure || failure->mode != "norange")
+        res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(announced, mimeType(path.string()),
                              [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](
                                  size_t offset, size_t length, httplib::DataSink &sink) {

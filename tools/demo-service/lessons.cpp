@@ -168,6 +168,7 @@ std::string lessonName(int lessonId)
     case 104: return "互动体验课";
     case 105: return "新课筹备中";
     case 106: return "课堂问答体验";
+    case 107: return "直播互动课";
     }
     return {};
 }
@@ -239,6 +240,17 @@ Json lessonCatalog(int lessonId, const std::string &b)
                                  activity(10602, "课堂问答：题目准备中", 60, Json::array()),
                                  video(10603, "课堂小结", l103A, "practice", "", false, b)})),
         });
+        break;
+    case 107:
+        // Not on any schedule: a segment of a kind the program does not know ("live") between two videos.
+        list = Json::array({section(1, "直播互动",
+                                    Json::array({video(10701, "体验片段一", l103A, "", "", false, b),
+                                                 Json{{"id", 10702},
+                                                      {"name", "直播连线：专家答疑"},
+                                                      {"type", "live"},
+                                                      {"duration", 600},
+                                                      {"data", {{"room", "demo-live-1"}}}},
+                                                 video(10703, "体验片段二", l103B, "", "", false, b)}))});
         break;
     case 105:
         // Not on any schedule: a lesson whose content is not there yet (a section without segments).

@@ -83,6 +83,7 @@ int lessonNo(int lessonId)
     case 104: return 2;
     case 105: return 3;
     case 106: return 4;
+    case 107: return 7;
     }
     return 0;
 }

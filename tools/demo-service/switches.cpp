@@ -11,10 +11,10 @@ namespace {
 constexpr std::array serviceFunctions = {"login", "siteNameGet", "tick",           "logout",
                                          "index", "lesson",      "questionAnswer", "checkNewVersion"};
 constexpr std::array mediaTargets = {"hd", "sd", "covers", "images", "site", "download", "media"};
-constexpr std::array functionModes = {"refuse", "html",     "status", "token_null", "slow",
-                                      "drop",   "no_reply", "redirect", "huge",     "trickle"};
+constexpr std::array functionModes = {"refuse", "html",     "status",   "token_null", "slow",       "drop",
+                                      "no_reply", "redirect", "huge", "trickle",    "http_error", "cut", "crowd"};
 constexpr std::array mediaModes = {"throttle", "norange", "drop", "slow", "html", "notfound", "nolength", "stall",
-                                      "shorter"};
+                                   "shorter"};
 
 template<typename List>
 bool contains(const List &list, const std::string &name)
