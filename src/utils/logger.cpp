@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,11 +31,39 @@ const QString& ownHeader()
     return file;
 }
 
+// A text as the log shows it: the first kMaxTextChars characters, and a note of how many more there were. Cut in
+// UTF-8, before any copy is made of the rest.
+QString shortText(std::string_view text)
+{
+    size_t characters = 0;
+    size_t cutAt = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // inside a character
+        if (characters == size_t(Logger::kMaxTextChars))
+            cutAt = i;
+        ++characters;
+    }
+    if (cutAt == text.size())
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QString::fromUtf8(text.data(), qsizetype(cutAt)) +
+           QStringLiteral("… (%1 more characters not logged)").arg(characters - size_t(Logger::kMaxTextChars));
+}
+
 QString textOf(const nlohmann::ordered_json& json)
 {
     if (json.is_string())
-        return QString::fromStdString(json.get_ref<const std::string&>());
-    return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        return shortText(json.get_ref<const std::string&>());
+    return shortText(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+LogFlatMember leftOutNote(size_t count, bool budget)
+{
+    LogFlatMember note;
+    note.first = QStringLiteral("...");
+    note.second.text = budget ? QStringLiteral("%1 more entries not logged (the entry is long enough)").arg(count)
+                              : QStringLiteral("%1 more entries not logged").arg(count);
+    return note;
 }
 
 // Numbers objects by first appearance within one entry; sightings are counted per argument.
@@ -83,16 +112,39 @@ private:
         LogFlat flat;
         if (open(flat, &value, value.is_array()))
             return flat;
-        flat.members.reserve(value.size());
+        flat.members.reserve(shown(value.size()));
+        size_t index = 0;
         if (value.is_array()) {
-            int index = 0;
-            for (const auto& item : value)
+            for (const auto& item : value) {
+                if (!take(flat, value.size(), index))
+                    break;
                 flat.members.emplace_back(QString::number(index++), json(item, depth + 1));
+            }
         } else {
-            for (const auto& [key, item] : value.items())
-                flat.members.emplace_back(QString::fromStdString(key), json(item, depth + 1));
+            for (const auto& [key, item] : value.items()) {
+                if (!take(flat, value.size(), index))
+                    break;
+                ++index;
+                flat.members.emplace_back(shortText(key), json(item, depth + 1));
+            }
         }
         return flat;
+    }
+
+    // How many members of a container of `size` will be shown at most.
+    size_t shown(size_t size) const { return std::min({size, size_t(Logger::kMaxMembers), m_budget}); }
+
+    // Whether member `index` of a container of `size` is shown; at the first one that is not, the container gets
+    // its note of what was left out.
+    bool take(LogFlat& flat, size_t size, size_t index)
+    {
+        const bool overList = index >= size_t(Logger::kMaxMembers);
+        if (!overList && m_budget > 0) {
+            --m_budget;
+            return true;
+        }
+        flat.members.push_back(leftOutNote(size - index, !overList));
+        return false;
     }
 
     LogFlat member(const LogValue& value, int depth)
@@ -107,14 +159,20 @@ private:
         LogFlat flat;
         if (open(flat, &value, value.kind() == LogNode::Kind::List))
             return flat;
-        flat.members.reserve(value.members().size());
-        for (const auto& [key, item] : value.members())
-            flat.members.emplace_back(QString::fromStdString(key), member(item, depth + 1));
+        const auto& members = value.members();
+        flat.members.reserve(shown(members.size()));
+        for (size_t index = 0; index < members.size(); ++index) {
+            if (!take(flat, members.size(), index))
+                break;
+            flat.members.emplace_back(shortText(members[index].first), member(members[index].second, depth + 1));
+        }
         return flat;
     }
 
     std::unordered_map<const void*, int> m_numbers;
     std::unordered_set<const void*> m_seen;
+    // Members still to be shown in this entry (all its arguments together).
+    size_t m_budget = size_t(Logger::kMaxEntryMembers);
 };
 
 QStringView indentOf(int depth)

@@ -162,6 +162,12 @@ public:
 
     static constexpr int kMaxDepth = 6;
     static constexpr int kMaxFrames = 10;
+    // What one entry shows of a large value: the first characters of a long text, the first members of a long
+    // map or list, and so many members in all; a note says what was left out. A whole reply of many megabytes
+    // would cost memory many times its size while the block is built, and as much again in the log.
+    static constexpr int kMaxTextChars = 2000;
+    static constexpr int kMaxMembers = 200;
+    static constexpr int kMaxEntryMembers = 20000;
     // Stands in for a secret: same width whatever the secret's length.
     static constexpr const char* kMask = "******";
 

@@ -57,6 +57,9 @@ private slots:
     void nestingIsCut();
     void hugeNestingDoesNotOverflow();
     void cjkKeyAlignsTag();
+    void largeValuesAreShortened_data();
+    void largeValuesAreShortened();
+    void aHugeReplyIsLoggedWithinItsBounds();
     void scalarText_data();
     void scalarText();
     void errorEntryStack();
@@ -233,6 +236,81 @@ void TestLogger::cjkKeyAlignsTag()
     // "    班级 = object {" is 17 code units but 19 display cells: 82 spaces bring it to cell 101.
     QCOMPARE(lines[2], prefix + QStringLiteral("    班级 = object {") + QString(82, QLatin1Char(' ')) +
                            QStringLiteral("object #2"));
+}
+
+// What the log keeps of a large value: the first characters of a text, the first members of a list or a map, and a
+// note of what it left out; values at the bound are printed whole.
+void TestLogger::largeValuesAreShortened_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const auto text = [](const QString &piece, int times) {
+        return QByteArray("{\"t\": \"") + piece.repeated(times).toUtf8() + "\"}";
+    };
+    const auto list = [](int items) {
+        QStringList numbers;
+        for (int i = 0; i < items; ++i)
+            numbers << QString::number(i);
+        return QByteArray("[") + numbers.join(',').toUtf8() + "]";
+    };
+    const auto map = [](int members) {
+        QStringList pairs;
+        for (int i = 0; i < members; ++i)
+            pairs << QStringLiteral("\"k%1\": %1").arg(i);
+        return QByteArray("{") + pairs.join(',').toUtf8() + "}";
+    };
+    QTest::newRow("text at the bound") << text("a", 2000) << QStringList{"    t = " + QString(2000, 'a')}
+                                       << QStringList{"not logged"};
+    QTest::newRow("text over the bound")
+        << text("a", 2500) << QStringList{"    t = " + QString(2000, 'a') + "… (500 more characters not logged)"}
+        << QStringList{QString(2001, 'a')};
+    // Characters, not bytes: a Chinese character is three bytes of UTF-8 and stays whole.
+    QTest::newRow("Chinese text over the bound")
+        << text("课", 2001) << QStringList{"    t = " + QString("课").repeated(2000) + "… (1 more characters not logged)"}
+        << QStringList{QString("课").repeated(2001)};
+    QTest::newRow("list at the bound") << list(200) << QStringList{"    199 = 199"} << QStringList{"not logged"};
+    QTest::newRow("list over the bound")
+        << list(400000) << QStringList{"    199 = 199", "    ... = 399800 more entries not logged"}
+        << QStringList{"    200 = 200"};
+    QTest::newRow("map over the bound")
+        << map(250) << QStringList{"    k199 = 199", "    ... = 50 more entries not logged"}
+        << QStringList{"    k200 = 200"};
+}
+
+void TestLogger::largeValuesAreShortened()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    logger.debug({Json::parse(json.toStdString())});
+    const QStringList lines = printed().split(QLatin1Char('\n'));
+    const QString prefix = kEsc + QStringLiteral("[38;2;255;255;255m") + QString(24, QLatin1Char(' '));
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(prefix + line), qPrintable(line.left(80)));
+    for (const QString &piece : absent)
+        QVERIFY2(!printed().contains(piece), qPrintable(piece.left(80)));
+}
+
+// A lesson of 400,000 students, each a small map: the entry shows the first students and stops at the entry's
+// bound, whatever the nesting, so the block stays a few megabytes at most.
+void TestLogger::aHugeReplyIsLoggedWithinItsBounds()
+{
+    Json members = Json::array();
+    for (int i = 0; i < 400000; ++i)
+        members.push_back({{"id", i}, {"name", "学生" + std::to_string(i)}, {"answerStaus", 0}});
+    Json grid = Json::array();
+    for (int row = 0; row < 300; ++row)
+        grid.push_back(Json(std::vector<int>(300, row)));
+    const Json reply = {{"status", 200}, {"data", {{"lesson", {{"data", {{"members", members}, {"grid", grid}}}}}}}};
+    logger.dump(LogValue(reply));
+    const QString out = printed();
+    QVERIFY(out.contains(QStringLiteral("name = 学生199\n")));
+    QVERIFY(!out.contains(QStringLiteral("name = 学生200\n")));
+    QVERIFY(out.contains(QStringLiteral("... = 399800 more entries not logged\n")));
+    // The grid is 90,000 numbers within the list bound on each level: the entry's own bound ends it.
+    QVERIFY(out.contains(QStringLiteral("more entries not logged (the entry is long enough)")));
+    QVERIFY2(m_out.size() < 4 * 1024 * 1024, qPrintable(QString::number(m_out.size())));
 }
 
 void TestLogger::scalarText_data()

@@ -336,15 +336,14 @@ void DemoServer::handleCall(const httplib::Request &req, httplib::Response &res)
                      {"data", data}};
     if (failure && failure->mode == "crowd") {
         // The function's answer with `students` (400000) generated students in place of its "members".
-        for (auto &[func, answer] : data.items()) {
-            if (func != failure->target || !answer.is_object() || !answer.contains("data") ||
-                !answer["data"].is_object())
-                continue;
+        Json &answers = reply["data"];
+        const auto answer = answers.find(failure->target);
+        if (answer != answers.end() && answer->is_object() && answer->contains("data") && (*answer)["data"].is_object()) {
             Json crowd = Json::array();
             const long long count = failure->number("students", 400000);
             for (long long i = 1; i <= count; ++i)
-                crowd.push_back({{"id", 500000 + i}, {"name", "学生" + std::to_string(i)}, {"answerStaus", 0}});
-            answer["data"]["members"] = std::move(crowd);
+                crowd.push_back({{"id", 500000 + i}, {"name", "学生" + std::to_string(i)}});
+            (*answer)["data"]["members"] = std::move(crowd);
         }
     }
     if (failure && failure->mode == "huge") {
