@@ -341,7 +341,7 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
     auto completeLater = [this, guard, hadContext, done](const Json &result) {
         QMetaObject::invokeMethod(
             this,
-            [guard, hadContext, done, result]() {
+            [guard, hadContext, done, result = Json(result)]() mutable {
                 if ((!hadContext || guard) && done)
                     done(result);
             },

@@ -26,7 +26,8 @@ class Agent : public QObject
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
-    using Callback = std::function<void(const Json &result)>;
+    // The result is the callback's to keep: it may move parts out of it instead of copying a large reply.
+    using Callback = std::function<void(Json &result)>;
     using ErrorHandler = std::function<void(int code, const QString &failure)>;
 
     static Agent &instance();

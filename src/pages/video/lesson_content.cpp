@@ -18,6 +18,22 @@ const QString kLecture = QStringLiteral("知识精讲");
     throw std::runtime_error(what);
 }
 
+// Sets a student's "answerStaus" to 0. A map parsed without the key is full: one more member would double its
+// storage, and a class list of many students is mostly such maps. It is made anew with room for exactly one more.
+void resetAnswerStatus(LessonContent::Json &student)
+{
+    using Json = LessonContent::Json;
+    auto &members = student.get_ref<Json::object_t &>();
+    if (members.find("answerStaus") == members.end() && members.size() == members.capacity()) {
+        Json::object_t roomier;
+        roomier.reserve(members.size() + 1);
+        for (auto &member : members)
+            roomier.emplace(member.first, std::move(member.second));
+        student = Json(std::move(roomier));
+    }
+    student["answerStaus"] = 0;
+}
+
 void reportParseFailure(const std::exception &e)
 {
     qDebug().noquote() << "数据解析异常: " + QString::fromUtf8(e.what());
@@ -46,11 +62,11 @@ void LessonContent::load(Completion done)
     Scheduler::instance()->singleShot(kLoadDelayMs, this, [this, done = std::move(done)] {
         try {
             agent().asyncCall(QStringLiteral("lesson"), LessonRoute::argumentsFrom(m_arguments), this,
-                              [this, done](const Json &result) {
+                              [this, done](Json &result) {
                                   // The screen was left while the answer was on its way.
                                   if (m_closed)
                                       return;
-                                  if (!applyRecord(result, done))
+                                  if (!applyRecord(std::move(result), done))
                                       setLoadState(LoadFailed);
                               });
         } catch (const std::exception &e) {
@@ -79,6 +95,11 @@ QString LessonContent::failureMessageFor(const Json &result)
 
 bool LessonContent::applyRecord(const Json &result, const Completion &done)
 {
+    return applyRecord(Json(result), done);
+}
+
+bool LessonContent::applyRecord(Json &&result, const Completion &done)
+{
     m_failureMessage = failureMessageFor(result);
     if (result.is_object() && result.contains("errno"))
         return false;
@@ -86,18 +107,16 @@ bool LessonContent::applyRecord(const Json &result, const Completion &done)
         if (!result.is_object())
             malformed("lesson record is not a map");
         if (result.contains("members") && !result["members"].is_null()) {
-            const Json &members = result["members"];
+            Json &members = result["members"];
             if (!members.is_array())
                 malformed("\"members\" is not a list");
-            Json filled = Json::array();
             for (const Json &member : members) {
                 if (!member.is_object())
                     malformed("a student is not a map");
-                Json student = member;
-                student["answerStaus"] = 0;
-                filled.push_back(std::move(student));
             }
-            setMembers(filled);
+            for (Json &student : members)
+                resetAnswerStatus(student);
+            setMembers(std::move(members));
         }
         m_catalog = Json::array();
         m_segments = Json::array();
@@ -136,9 +155,9 @@ bool LessonContent::applyRecord(const Json &result, const Completion &done)
     }
 }
 
-void LessonContent::setMembers(const Json &members)
+void LessonContent::setMembers(Json members)
 {
-    m_members = members.is_array() ? members : Json::array();
+    m_members = members.is_array() ? std::move(members) : Json::array();
     m_membersVariant.invalidate();
     emit membersChanged();
 }

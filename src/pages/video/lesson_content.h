@@ -47,6 +47,8 @@ public:
     // The "lesson" answer: true when it was processed completely (then `done` has run). A refusal changes nothing;
     // a malformed record keeps what was filled before the fault.
     bool applyRecord(const Json &result, const Completion &done);
+    // The same, taking the students out of `result` instead of copying them (a class list can be long).
+    bool applyRecord(Json &&result, const Completion &done);
     LoadState loadState() const { return m_loadState; }
     void setLoadState(LoadState state);
     // Why the last load failed (for LoadFailed; set before the state changes, so it is current when that is told).
@@ -61,7 +63,7 @@ public:
     const QVariantList &catalogList() const { return m_catalogVariant.get(m_catalog); }
     const QVariantList &segments() const { return m_segmentsVariant.get(m_segments); }
     const QVariantList &members() const { return m_membersVariant.get(m_members); }
-    void setMembers(const Json &members);
+    void setMembers(Json members);
 
     int segmentCount() const { return int(m_segments.size()); }
     // The segment at `index`, or an empty map outside the list.

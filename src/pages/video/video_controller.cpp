@@ -4,10 +4,12 @@
 #include "app/navigator.h"
 #include "entity/json_convert_content.h"
 #include "entity/lesson_route.h"
+#include "platform/allocator_arenas.h"
 #include "utils/config.h"
 
 #include <QDebug>
 #include <QQmlEngine>
+#include <QThreadPool>
 
 VideoPageController::VideoPageController(PlayerFactory playerFactory, QObject *parent)
     : Controller(parent),
@@ -163,6 +165,8 @@ void VideoPageController::initData()
 
 void VideoPageController::onLessonLoaded()
 {
+    // The reply and its envelope are gone now; a long one left megabytes free between blocks still in use.
+    QThreadPool::globalInstance()->start([] { returnFreedMemory(); });
     // A lesson without a single segment has nothing to show; the teacher is better served by the way out than by
     // a black screen under the loading indicator. Asking again would bring the same empty lesson.
     if (segmentsJson().empty()) {
