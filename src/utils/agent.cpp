@@ -124,7 +124,7 @@ void checkTransfer(QNetworkReply *reply, const QByteArray &body)
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (status != 0 && (status < 200 || status > 299)) {
-        QString text = QStringLiteral("HTTP status %1").arg(status);
+        QString text = QString::fromLatin1(Agent::kServerErrorPrefix) + QString::number(status);
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         if (!reason.isEmpty())
             text += QLatin1Char(' ') + reason;
@@ -219,6 +219,29 @@ void Agent::setToken(std::optional<std::string> token)
     m_token = std::move(token);
     if (had != m_token.has_value())
         emit tokenChanged();
+}
+
+Agent::FailureCause Agent::failureCause(const Json &result)
+{
+    if (!result.is_object())
+        return FailureCause::None;
+    const auto code = result.find("errno");
+    if (code == result.end())
+        return FailureCause::None;
+    if (!code->is_number() || code->get<double>() != -1)
+        return FailureCause::Refused;
+    const auto message = result.find("errmsg");
+    const std::string text = message != result.end() && message->is_string() ? message->get<std::string>() : "";
+    if (text == kAlreadyCalled)
+        return FailureCause::Duplicate;
+    const auto startsWith = [&text](const char *prefix) { return text.rfind(prefix, 0) == 0; };
+    if (startsWith(kUnreadablePrefix))
+        return FailureCause::Unreadable;
+    if (startsWith(kTooLargePrefix))
+        return FailureCause::TooLarge;
+    if (startsWith(kServerErrorPrefix))
+        return FailureCause::ServerError;
+    return FailureCause::Network;
 }
 
 Agent::Json Agent::failure(const Json &code, const Json &message)
@@ -387,7 +410,7 @@ void Agent::asyncCall(const QString &func, const Json &params, QObject *context,
     const qint64 limit = m_maxReplyBytes;
     auto checkSize = [reply, limit, stop](qint64 received, qint64 announced) {
         if (limit > 0 && (received > limit || announced > limit))
-            stop(QStringLiteral("reply larger than ") + megabytes(limit));
+            stop(QString::fromLatin1(kTooLargePrefix) + megabytes(limit));
     };
     // The announced length ends an oversized reply before its body; the bytes that arrived (after any
     // decompression) end one that announces nothing.
@@ -415,10 +438,23 @@ void Agent::finish(QNetworkReply *reply, const QString &func, const std::shared_
             throw std::runtime_error(state->stoppedBecause.toStdString());
         QByteArray body = reply->readAll();
         checkTransfer(reply, body);
-        Json envelope = parseBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        // A reply that arrived whole but is no answer the client can read says so at the start of its text.
+        const auto unreadable = [](const std::exception &e) {
+            return std::runtime_error(std::string(kUnreadablePrefix) + e.what());
+        };
+        Json envelope;
+        try {
+            envelope = parseBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        } catch (const std::exception &e) {
+            throw unreadable(e);
+        }
         body = QByteArray();
         logEnvelope(envelope);
-        result = resultFromEnvelope(func, std::move(envelope));
+        try {
+            result = resultFromEnvelope(func, std::move(envelope));
+        } catch (const std::exception &e) {
+            throw unreadable(e);
+        }
     } catch (const std::exception &e) {
         result = failCall(func, QString::fromUtf8(e.what()), int(reply->error()));
     }

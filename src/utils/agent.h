@@ -52,6 +52,16 @@ public:
     // misshapen reply, a limit of the client), as opposed to one the service refused; the answer to
     // a duplicate call is not one (nothing was sent).
     static bool isTransportFailure(const Json &result);
+    // What a result says went wrong, as far as the client knows: the service could not be reached or the
+    // transfer broke off (Network), the reply was over the size bound (TooLarge), it arrived whole but could not be
+    // read as an answer (Unreadable), the server answered with an error status (ServerError), the service refused
+    // the call (Refused), or nothing went wrong (None). The answer to a duplicate call is Duplicate.
+    enum class FailureCause { None, Network, TooLarge, Unreadable, ServerError, Refused, Duplicate };
+    static FailureCause failureCause(const Json &result);
+    // The beginnings of the client's own failure texts that name their cause.
+    static constexpr const char *kUnreadablePrefix = "unreadable reply: ";
+    static constexpr const char *kTooLargePrefix = "reply larger than ";
+    static constexpr const char *kServerErrorPrefix = "HTTP status ";
     static Json failure(const Json &code, const Json &message);
 
     bool hasToken() const { return m_token.has_value(); }

@@ -689,9 +689,43 @@ private slots:
         QVERIFY(waitForPagesSettled(window()));
     }
 
+    // While "index" is on its way the schedule card says it is loading, instead of lying empty; then the week shows.
+    void scheduleLoadingIsShown()
+    {
+        // The home screen of the sign-in has its own "index" on the way.
+        QTRY_VERIFY_WITH_TIMEOUT(!agent().isPending(QStringLiteral("index")), 10000);
+        QVERIFY(m_service->setFailure("index", "slow", {{"delay_ms", 6000}, {"times", 1}}));
+        Navigator::instance()->replaceAll(QStringLiteral("home"), OrderedJson{{"bgIndex", 0}});
+        QTRY_VERIFY_WITH_TIMEOUT(item("scheduleLoading"), 5000);
+        QVERIFY(waitForPagesSettled(window()));
+        QVERIFY(!item("scheduleList"));
+        for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+            resizeTo(size.width(), size.height());
+            QQuickItem *loading = item("scheduleLoading");
+            QVERIFY(loading);
+            QVERIFY(waitForFrames(window(), 2));
+            const QImage shot = grab(window());
+            saveScreenshot(shot, "home_schedule_loading_" + QString::number(size.width()));
+            // The white words under the spinner: a frosted card without them holds hardly a white pixel there.
+            const QRect words = sceneRect(loading->childItems().last());
+            int white = 0;
+            for (int y = words.top(); y <= words.bottom(); ++y)
+                for (int x = words.left(); x <= words.right(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    white += p.red() > 240 && p.green() > 240 && p.blue() > 240;
+                }
+            QVERIFY2(white > words.width() * words.height() / 150, qPrintable(QString::number(white)));
+        }
+        resizeTo(1920, 1080);
+        QTRY_VERIFY_WITH_TIMEOUT(item("scheduleList"), 15000);
+        QVERIFY(!item("scheduleLoading"));
+        QTRY_VERIFY(item("scheduleList")->property("count").toInt() > 7);
+    }
+
     // "index" fails: the schedule card says so with a retry instead of showing an empty week; the retry loads it.
     void scheduleFailureOffersRetry()
     {
+        QTRY_VERIFY_WITH_TIMEOUT(!agent().isPending(QStringLiteral("index")), 10000);
         const int asked = int(m_service->requests("index").size());
         QVERIFY(m_service->setFailure("index", "html", {{"status", 502}}));
         Navigator::instance()->replaceAll(QStringLiteral("home"), OrderedJson{{"bgIndex", 0}});
@@ -700,6 +734,8 @@ private slots:
                                  10000);
         QTRY_VERIFY(item("scheduleFailure"));
         QVERIFY(!item("scheduleList"));
+        // An error page of the server is told as the service's trouble, not the school's network.
+        QCOMPARE(item("scheduleFailureReason")->property("text").toString(), HomeController::kReasonServer);
         QVERIFY(waitForPagesSettled(window()));
         checkFailureScreen("scheduleRetry", "home_schedule_failed");
 

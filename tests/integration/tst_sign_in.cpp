@@ -302,25 +302,67 @@ private slots:
         QCOMPARE(home->bgIndex(), 0);
     }
 
+    // Each failure leaves the panel without classes and names the cause it knows, not always the network.
     void scheduleFailuresLeaveThePanelEmpty_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("refused") << "refuse";
-        QTest::newRow("dropped") << "drop";
-        QTest::newRow("html") << "html";
-        QTest::newRow("no data") << "no_reply";
+        QTest::addColumn<QJsonObject>("params");
+        QTest::addColumn<QString>("reason");
+        const QJsonObject refusal{{"errno", 5}, {"errmsg", "维护中"}};
+        QTest::newRow("refused") << "refuse" << refusal << "维护中";
+        QTest::newRow("refused without a reason") << "refuse" << QJsonObject{{"errno", 5}, {"errmsg", " "}}
+                                                  << HomeController::kReasonRefused;
+        QTest::newRow("dropped") << "drop" << QJsonObject{} << HomeController::kReasonNetwork;
+        QTest::newRow("cut short") << "cut" << QJsonObject{} << HomeController::kReasonNetwork;
+        QTest::newRow("html under 500") << "html" << QJsonObject{} << HomeController::kReasonServer;
+        QTest::newRow("envelope under 503") << "http_error" << QJsonObject{{"status", 503}}
+                                            << HomeController::kReasonServer;
+        QTest::newRow("html under 200") << "html" << QJsonObject{{"status", 200}} << HomeController::kReasonUnreadable;
+        QTest::newRow("no data") << "no_reply" << QJsonObject{} << HomeController::kReasonUnreadable;
+        QTest::newRow("too large") << "huge" << QJsonObject{{"bytes", 20 * 1024 * 1024}}
+                                   << HomeController::kReasonTooLarge;
     }
 
     void scheduleFailuresLeaveThePanelEmpty()
     {
         QFETCH(QString, mode);
+        QFETCH(QJsonObject, params);
+        QFETCH(QString, reason);
         signIn();
-        QVERIFY(m_service->setFailure("index", mode, {{"errno", 5}, {"errmsg", "维护中"}}));
+        QVERIFY(m_service->setFailure("index", mode, params));
         auto *home = InstanceRegistry::instance()->put(new HomeController);
         QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
         QVERIFY(home->lessonDaysJson().empty());
         QVERIFY(home->profile().isEmpty());
+        QVERIFY(home->scheduleFailed());
+        QCOMPARE(home->scheduleFailureReason(), reason);
+        QVERIFY(!home->scheduleLoading());
         QVERIFY(toasts().isEmpty());
+    }
+
+    // While "index" is on its way the panel says it is loading; a retry says so again.
+    void theScheduleIsLoadingUntilItsAnswer()
+    {
+        signIn();
+        QVERIFY(m_service->setFailure("index", "slow", {{"delay_ms", 1500}, {"times", 1}}));
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QVERIFY(home->scheduleLoading());
+        QVERIFY(!home->scheduleReady());
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleReady(), 10000);
+        QVERIFY(!home->scheduleLoading());
+        QVERIFY(!home->scheduleFailed());
+        QCOMPARE(int(home->lessonDaysJson().size()), 7);
+
+        QVERIFY(m_service->setFailure("index", "drop", {{"times", 1}}));
+        home->getData();
+        QTRY_VERIFY_WITH_TIMEOUT(home->scheduleFailed(), 10000);
+        QVERIFY(!home->scheduleLoading());
+        QVERIFY(m_service->setFailure("index", "slow", {{"delay_ms", 1500}, {"times", 1}}));
+        home->retrySchedule();
+        QVERIFY(home->scheduleLoading());
+        QVERIFY(!home->scheduleFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->scheduleLoading(), 10000);
+        QVERIFY(!home->scheduleFailed());
     }
 
     void signOutWithTheNetworkDown()

@@ -100,6 +100,7 @@ Item {
         height: schedulePanel.height - S.h(10)
         clip: true
         visible: page.controller !== null && page.controller.scheduleReady && !page.controller.scheduleFailed
+                 && !page.controller.scheduleLoading
         // Bound to the model for as long as the screen lives, not only while it is shown: hidden
         // under a lesson, an unset model would drop the rows and the place the teacher had scrolled to.
         model: page.controller ? page.controller.schedule : null
@@ -131,8 +132,14 @@ Item {
             font.pixelSize: S.fs(44)
         }
         Text {
+            objectName: "scheduleFailureReason"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "请检查网络后重试"
+            // A refusal's reason is the service's own text.
+            textFormat: Text.PlainText
+            width: Math.min(implicitWidth, scheduleList.width - S.w(80))
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            text: page.controller ? page.controller.scheduleFailureReason : ""
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: "HARMONYOS_REGULAR"
             font.pixelSize: S.fs(28)
@@ -159,6 +166,29 @@ Item {
                 anchors.fill: parent
                 onClicked: page.controller.retrySchedule()
             }
+        }
+    }
+
+    // "index" is on its way: said in the card, so that a slow network does not look like an empty week.
+    Column {
+        objectName: "scheduleLoading"
+        anchors.centerIn: scheduleList
+        spacing: S.h(28)
+        visible: page.controller !== null && page.controller.scheduleLoading
+
+        AnimatedImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: S.w(80)
+            height: S.w(80) * 38 / 53
+            source: "qrc:/assets/images/gif/loading.gif"
+            playing: parent.visible
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "课程表加载中…"
+            color: "white"
+            font.family: "HARMONYOS_REGULAR"
+            font.pixelSize: S.fs(30)
         }
     }
 

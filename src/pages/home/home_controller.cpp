@@ -87,12 +87,50 @@ void HomeController::finishLoading()
     emit scheduleReadyChanged();
 }
 
-void HomeController::setScheduleFailed(bool failed)
+void HomeController::setScheduleFailed(bool failed, const QString &reason)
 {
-    if (m_scheduleFailed == failed)
+    const QString text = failed ? reason : QString();
+    if (m_scheduleFailed == failed && m_scheduleFailureReason == text)
         return;
     m_scheduleFailed = failed;
+    m_scheduleFailureReason = text;
     emit scheduleFailedChanged();
+}
+
+void HomeController::setScheduleLoading(bool loading)
+{
+    if (m_scheduleLoading == loading)
+        return;
+    m_scheduleLoading = loading;
+    emit scheduleLoadingChanged();
+}
+
+QString HomeController::failureReasonFor(const Json &result)
+{
+    switch (Agent::failureCause(result)) {
+    case Agent::FailureCause::TooLarge:
+        return kReasonTooLarge;
+    case Agent::FailureCause::Unreadable:
+        return kReasonUnreadable;
+    case Agent::FailureCause::ServerError:
+        return kReasonServer;
+    case Agent::FailureCause::Refused: {
+        const auto message = result.find("errmsg");
+        if (message != result.end() && message->is_string()) {
+            const QString text = QString::fromStdString(message->get<std::string>()).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+        return kReasonRefused;
+    }
+    case Agent::FailureCause::Network:
+    case Agent::FailureCause::Duplicate:
+        return kReasonNetwork;
+    case Agent::FailureCause::None:
+        break;
+    }
+    // An answer that came but is of the wrong shape for a schedule.
+    return kReasonUnreadable;
 }
 
 void HomeController::retrySchedule()
@@ -105,6 +143,7 @@ void HomeController::retrySchedule()
 
 void HomeController::getData()
 {
+    setScheduleLoading(true);
     agent().asyncCall(QStringLiteral("index"), Json::object(), this,
                       [this](const Json &result) { _applyIndex(result); });
 }
@@ -149,7 +188,8 @@ void HomeController::_applyIndex(const Json &result)
         failed = true;
         qDebug().noquote() << "计费数据异常: " + QString::fromUtf8(e.what());
     }
-    setScheduleFailed(failed);
+    setScheduleFailed(failed, failureReasonFor(result));
+    setScheduleLoading(false);
     finishLoading();
 }
 

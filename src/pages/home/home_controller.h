@@ -22,6 +22,10 @@ class HomeController : public Controller
     // The last "index" call failed (no answer, a refusal, a schedule of the wrong shape): the schedule panel says
     // so and offers retrySchedule(), instead of looking like a day without classes.
     Q_PROPERTY(bool scheduleFailed READ scheduleFailed NOTIFY scheduleFailedChanged)
+    // "index" is on its way (the first load or a retry): the schedule panel shows that it is loading.
+    Q_PROPERTY(bool scheduleLoading READ scheduleLoading NOTIFY scheduleLoadingChanged)
+    // What the failed schedule panel says went wrong, as far as it is known.
+    Q_PROPERTY(QString scheduleFailureReason READ scheduleFailureReason NOTIFY scheduleFailedChanged)
     Q_PROPERTY(int bgIndex READ bgIndex NOTIFY bgIndexChanged)
     Q_PROPERTY(QString authorizedSite READ authorizedSite NOTIFY authorizedSiteChanged)
     Q_PROPERTY(QString maskedMobile READ maskedMobile NOTIFY profileChanged)
@@ -47,6 +51,15 @@ public:
     ScheduleModel *schedule() const { return m_schedule; }
     bool scheduleReady() const { return m_scheduleReady; }
     bool scheduleFailed() const { return m_scheduleFailed; }
+    bool scheduleLoading() const { return m_scheduleLoading; }
+    QString scheduleFailureReason() const { return m_scheduleFailureReason; }
+    // The panel's words for a failed "index" answer (a refusal shows the service's own reason).
+    static QString failureReasonFor(const Json &result);
+    static inline const QString kReasonNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
+    static inline const QString kReasonTooLarge = QStringLiteral("课程表数据过大，无法显示，请联系学校管理员");
+    static inline const QString kReasonUnreadable = QStringLiteral("课程表数据无法读取，请稍后重试");
+    static inline const QString kReasonServer = QStringLiteral("服务暂时不可用，请稍后重试");
+    static inline const QString kReasonRefused = QStringLiteral("请稍后重试");
     int bgIndex() const { return m_bgIndex; }
     QString authorizedSite() const { return m_authorizedSite; }
     QString maskedMobile() const;
@@ -105,6 +118,7 @@ signals:
     void lessonDaysChanged();
     void scheduleReadyChanged();
     void scheduleFailedChanged();
+    void scheduleLoadingChanged();
     void bgIndexChanged();
     void authorizedSiteChanged();
     void hasUpdateChanged();
@@ -121,13 +135,16 @@ private:
     void setBgIndex(int index);
     void setLessonDays(const Json &days);
     void finishLoading();
-    void setScheduleFailed(bool failed);
+    void setScheduleFailed(bool failed, const QString &reason = QString());
+    void setScheduleLoading(bool loading);
 
     Json m_profile = Json::object();
     Json m_lessonDays = Json::array();
     ScheduleModel *m_schedule;
     bool m_scheduleReady = false;
     bool m_scheduleFailed = false;
+    bool m_scheduleLoading = false;
+    QString m_scheduleFailureReason;
     int m_bgIndex = 0;
     QString m_authorizedSite;
     bool m_hasUpdate = false;
