@@ -689,6 +689,30 @@ private slots:
         QVERIFY(waitForPagesSettled(window()));
     }
 
+    // A segment of a kind the program does not know says so, with its name and the ways on, instead of an empty
+    // question screen; "下一环节" goes on to the video after it.
+    void anUnknownSegmentIsShownAsUnsupported()
+    {
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 301}, {"no", 7}, {"lesson_id", 107}});
+        QTRY_VERIFY(lesson());
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(c->stepNext(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(item("unsupportedMessage"), 5000);
+        QCOMPARE(item("unsupportedName")->property("text").toString(), QStringLiteral("直播连线：专家答疑"));
+        QVERIFY(!item("questionTouchArea"));
+        QVERIFY(waitForPagesSettled(window()));
+        QTest::qWait(900); // the view's slide-in
+        checkFailureScreen("unsupportedNextButton", "lesson_unsupported_segment");
+        QVERIFY(item("unsupportedPreviousButton"));
+        click("unsupportedNextButton");
+        QTRY_COMPARE_WITH_TIMEOUT(c->seekIndex(), 2, 5000);
+        QCOMPARE(c->contentView(), LessonNavigation::VideoSurface);
+        QTRY_VERIFY(!item("unsupportedMessage"));
+        backHome();
+    }
+
     // While "index" is on its way the schedule card says it is loading, instead of lying empty; then the week shows.
     void scheduleLoadingIsShown()
     {

@@ -240,8 +240,8 @@ private slots:
                                   << QStringList{"pause"};
         QTest::newRow("unknown kind") << "X" << false << 1 << QStringList{"leave", "closeAnswers", "hideTimer"}
                                       << QStringList{"pause"};
-        // A catalog choice leaves the ranking to the catalog panel and only pauses for an unknown kind.
-        QTest::newRow("unknown kind from the catalog") << "X" << true << 0 << QStringList{"leave"}
+        // A catalog choice leaves the ranking to the catalog panel; an unknown kind is entered as when stepped into.
+        QTest::newRow("unknown kind from the catalog") << "X" << true << 1 << QStringList{"leave", "hideTimer"}
                                                        << QStringList{"pause"};
         QTest::newRow("exercise from the catalog")
             << "E" << true << 3 << QStringList{"leave", "exerciseTimer 180", "hideTools 1 1"} << QStringList{"pause"};
@@ -264,6 +264,46 @@ private slots:
         QCOMPARE(m_effects.calls, effects);
         QCOMPARE(m_player->calls(), player);
         QVERIFY(m_content->catalogJson()[0]["knowledges"][1]["selected"] == Json(true));
+    }
+
+    // A segment of a kind the program does not know is shown as one it cannot play, however it is reached and in
+    // slide mode too; the segments around it keep their own views.
+    void anUnknownKindShowsAsUnsupported_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("reach"); // "next", "catalog", "previous"
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("stepped into") << QStringList{"a", "X", "b"} << "next" << false;
+        QTest::newRow("chosen in the catalog") << QStringList{"a", "b", "X"} << "catalog" << false;
+        QTest::newRow("stepped back into") << QStringList{"X", "a"} << "previous" << false;
+        QTest::newRow("in slide mode") << QStringList{"a", "X", "b"} << "next" << true;
+    }
+    void anUnknownKindShowsAsUnsupported()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, reach);
+        QFETCH(bool, slides);
+        LessonNavigation *nav = open(names);
+        const int unknown = int(names.indexOf("X"));
+        if (reach == "previous")
+            nav->nextVideo();
+        QVERIFY(nav->contentView() != LessonNavigation::UnsupportedView);
+        if (slides)
+            nav->changeToImage();
+        if (reach == "next")
+            nav->nextVideo();
+        else if (reach == "previous")
+            nav->previousVideo(false);
+        else
+            nav->changeCatalogSubItem(m_content->catalogJson()[0]["knowledges"][unknown]);
+        QCOMPARE(nav->seekIndex(), unknown);
+        QCOMPARE(nav->contentView(), LessonNavigation::UnsupportedView);
+        QVERIFY(nav->contentViewKey(42) == QStringLiteral("unsupported_42"));
+        QCOMPARE(m_player->lastCall(), QStringLiteral("pause"));
+        if (unknown + 1 < names.size()) {
+            nav->nextVideo();
+            QCOMPARE(nav->contentView(), slides ? LessonNavigation::SlideView : LessonNavigation::VideoSurface);
+        }
     }
 
     // The screen's view follows videoStaus and isPPT; every change of those or of the segment raises the serial,

@@ -48,6 +48,7 @@ Item {
         case LessonNavigation.QuestionView: return questionView;
         case LessonNavigation.ExerciseView: return exerciseView;
         case LessonNavigation.SlideView: return slideView;
+        case LessonNavigation.UnsupportedView: return unsupportedView;
         default: return videoView;
         }
     }
@@ -181,6 +182,14 @@ Item {
     Component {
         id: exerciseView
         VideoExercise {
+            width: contentHost.width
+            height: contentHost.height
+            controller: page.controller
+        }
+    }
+    Component {
+        id: unsupportedView
+        UnsupportedSegmentView {
             width: contentHost.width
             height: contentHost.height
             controller: page.controller

@@ -72,6 +72,10 @@ void LessonNavigation::contentStateChanged()
 
 LessonNavigation::ContentView LessonNavigation::contentView() const
 {
+    const QString type = LessonContent::segmentType(currentSegment());
+    if (m_content.segmentCount() > 0 && type != QLatin1String("video") && type != QLatin1String("exercise") &&
+        type != QLatin1String("activity"))
+        return UnsupportedView;
     if (m_videoStaus == QuestionActivity)
         return QuestionView;
     if (m_videoStaus == Exercise)
@@ -89,6 +93,8 @@ QString LessonNavigation::contentViewKey(qint64 nowMs) const
         return QStringLiteral("exercise_") + t;
     case SlideView:
         return QStringLiteral("ppt_") + t;
+    case UnsupportedView:
+        return QStringLiteral("unsupported_") + t;
     case VideoSurface:
         break;
     }
@@ -133,8 +139,9 @@ void LessonNavigation::applyDecorations()
 }
 
 // A video segment plays (or shows its slide in slide mode); an exercise pauses the player and opens its countdown;
-// a question activity pauses and starts the activity. A segment of any other kind is shown as the question screen
-// without questions when stepped into, and only pauses the player when chosen in the catalog.
+// a question activity pauses and starts the activity. A segment of any other kind pauses the player and is shown
+// as a segment the program cannot play, with the ways on, however it was reached (stepped into or chosen in the
+// catalog: left as it was, the catalog's choice kept the last segment's view under the new segment's name).
 void LessonNavigation::enterSegment(bool fromCatalog)
 {
     ++m_entered;
@@ -163,8 +170,6 @@ void LessonNavigation::enterSegment(bool fromCatalog)
         m_effects.hideTools(false, true);
         m_effects.hideTimerPanel();
         m_effects.enterActivity(segment.contains("data") ? segment["data"] : Json());
-    } else if (fromCatalog) {
-        m_playback.pause();
     } else {
         m_effects.hideTimerPanel();
         setVideoStaus(QuestionActivity);

@@ -42,8 +42,9 @@ public:
     // The service's codes for what the screen shows (the field keeps the service's spelling).
     enum VideoStaus { VideoOrSlide = 0, QuestionActivity = 1, Exercise = 3 };
     Q_ENUM(VideoStaus)
-    // The view the lesson screen shows for the current state: question activity and exercise win over slide mode.
-    enum ContentView { VideoSurface, SlideView, QuestionView, ExerciseView };
+    // The view the lesson screen shows for the current state: question activity and exercise win over slide mode. A
+    // segment of a kind the program does not know shows UnsupportedView, whatever the state.
+    enum ContentView { VideoSurface, SlideView, QuestionView, ExerciseView, UnsupportedView };
     Q_ENUM(ContentView)
 
     // The player reports the end of an entry before it has settled on it; the next entry is started a moment later.
@@ -78,8 +79,8 @@ public:
     // `isPPT`: each rise asks the screen for a fresh view.
     ContentView contentView() const;
     int contentSerial() const { return m_contentSerial; }
-    // A name for the view now due, unique per rebuild time `nowMs`: "answer_", "exercise_", "ppt_" or
-    // "video_" + seekIndex + "_", followed by `nowMs`.
+    // A name for the view now due, unique per rebuild time `nowMs`: "answer_", "exercise_", "ppt_", "unsupported_"
+    // or "video_" + seekIndex + "_", followed by `nowMs`.
     QString contentViewKey(qint64 nowMs) const;
 
     const Json &currentSegment() const;
