@@ -27,6 +27,7 @@ struct Functions
     decltype(&::mpv_wait_event) wait_event;
     decltype(&::mpv_error_string) error_string;
     decltype(&::mpv_free) free;
+    decltype(&::mpv_free_node_contents) free_node_contents;
     decltype(&::mpv_render_context_create) render_context_create;
     decltype(&::mpv_render_context_free) render_context_free;
     decltype(&::mpv_render_context_render) render_context_render;

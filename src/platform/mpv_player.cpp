@@ -111,6 +111,10 @@ void MpvPlayer::init()
         return;
     }
     m_core = std::make_shared<MpvCore>(handle);
+    m_seekWait = new QTimer(this);
+    m_seekWait->setInterval(kSeekWaitPollMs);
+    connect(m_seekWait, &QTimer::timeout, this, &MpvPlayer::checkWaitingSeek);
+    m_waitClock.start();
     MpvLibrary::functions().observe_property(handle, PropPause, "pause", MPV_FORMAT_FLAG);
     MpvLibrary::functions().observe_property(handle, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     MpvLibrary::functions().observe_property(handle, PropDuration, "duration", MPV_FORMAT_DOUBLE);
@@ -215,6 +219,9 @@ void MpvPlayer::issuePendingLoad()
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &map;
 
+    m_loadStartMs = load.startMs;
+    m_endHandled = false;
+    stopWaitingSeek();
     m_loadSerial += 1;
     m_currentEntryId = -1;
     m_awaitingStart = true;
@@ -235,6 +242,8 @@ void MpvPlayer::play()
     } else if (m_opening) {
         m_openingPlay = true;
         m_openingPauseSet = true;
+    } else if (m_waitingSeekMs >= 0) {
+        m_resumeAfterSeek = true; // once the place has arrived
     } else {
         // Play at the end of an entry means play it again.
         if (m_completed)
@@ -253,6 +262,8 @@ void MpvPlayer::pause()
     } else if (m_opening) {
         m_openingPlay = false;
         m_openingPauseSet = true;
+    } else if (m_waitingSeekMs >= 0) {
+        m_resumeAfterSeek = false;
     } else {
         setPause(true);
     }
@@ -280,10 +291,156 @@ void MpvPlayer::seek(qint64 ms)
         m_seekAfterLoadMs = ms;
         return;
     }
-    const QByteArray target = secondsText(ms);
-    commandAsync(m_core->handle(), {"seek", target.constData(), "absolute"});
+    seekInEntry(ms, m_playing);
     if (m_completed && ms < m_durationMs)
         setCompleted(false);
+}
+
+bool MpvPlayer::streamSeekable() const
+{
+    int seekable = 0;
+    MpvLibrary::functions().get_property(m_core->handle(), "seekable", MPV_FORMAT_FLAG, &seekable);
+    return seekable != 0;
+}
+
+MpvPlayer::CacheState MpvPlayer::cacheState() const
+{
+    CacheState state;
+    mpv_node node;
+    if (MpvLibrary::functions().get_property(m_core->handle(), "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
+        return state;
+    const auto member = [](const mpv_node &map, const char *key) -> const mpv_node * {
+        if (map.format != MPV_FORMAT_NODE_MAP)
+            return nullptr;
+        for (int i = 0; i < map.u.list->num; ++i)
+            if (qstrcmp(map.u.list->keys[i], key) == 0)
+                return &map.u.list->values[i];
+        return nullptr;
+    };
+    const auto seconds = [](const mpv_node *value) {
+        return value && value->format == MPV_FORMAT_DOUBLE ? secondsToMs(value->u.double_)
+               : value && value->format == MPV_FORMAT_INT64 ? value->u.int64 * 1000
+                                                            : -1;
+    };
+    if (const mpv_node *eof = member(node, "eof"))
+        state.eof = eof->format == MPV_FORMAT_FLAG && eof->u.flag != 0;
+    if (const mpv_node *ranges = member(node, "seekable-ranges"); ranges && ranges->format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < ranges->u.list->num; ++i) {
+            const mpv_node &range = ranges->u.list->values[i];
+            state.ranges.append({seconds(member(range, "start")), seconds(member(range, "end"))});
+        }
+    }
+    MpvLibrary::functions().free_node_contents(&node);
+    return state;
+}
+
+namespace {
+bool covers(const QList<QPair<qint64, qint64>> &ranges, qint64 ms)
+{
+    // The cache's ranges start at the first packet, a little before 0 or after it.
+    return std::any_of(ranges.begin(), ranges.end(), [ms](const QPair<qint64, qint64> &range) {
+        return ms >= range.first - 250 && ms <= range.second;
+    });
+}
+} // namespace
+
+void MpvPlayer::seekInEntry(qint64 ms, bool resume)
+{
+    if (!m_core)
+        return;
+    stopWaitingSeek();
+    const QByteArray target = secondsText(ms);
+    if (!streamSeekable()) {
+        const CacheState cache = cacheState();
+        if (!covers(cache.ranges, ms)) {
+            if (cache.eof) {
+                qWarning().noquote() << "mpv: entry" << m_index << "cannot seek to" << target << "s";
+                emit seekRefused(ms);
+                return;
+            }
+            // The server sends the file only from its start: the place is sought once it has arrived, and the
+            // entry waits for it where it is, paused.
+            m_waitingSeekMs = ms;
+            m_resumeAfterSeek = resume;
+            m_waitingSince = m_waitClock.elapsed();
+            m_waitingCacheEnd = cache.ranges.isEmpty() ? -1 : cache.ranges.last().second;
+            setPause(true);
+            m_seekWait->start();
+            updatePlaying();
+            updateBuffering();
+            return;
+        }
+    }
+    commandAsync(m_core->handle(), {"seek", target.constData(), "absolute"});
+}
+
+void MpvPlayer::checkWaitingSeek()
+{
+    if (m_waitingSeekMs < 0)
+        return;
+    if (!m_core || !m_fileActive) {
+        stopWaitingSeek();
+        return;
+    }
+    const qint64 ms = m_waitingSeekMs;
+    const bool resume = m_resumeAfterSeek;
+    const CacheState cache = cacheState();
+    const qint64 cacheEnd = cache.ranges.isEmpty() ? -1 : cache.ranges.last().second;
+    if (cacheEnd != m_waitingCacheEnd) {
+        m_waitingCacheEnd = cacheEnd;
+        m_waitingSince = m_waitClock.elapsed();
+    }
+    const bool arrived = covers(cache.ranges, ms);
+    // Nothing more comes (the whole stream is in, or it has stopped arriving): the place is not there.
+    const bool hopeless = !arrived && (cache.eof || m_waitClock.elapsed() - m_waitingSince > m_options.seekWaitLimitMs);
+    if (!arrived && !hopeless)
+        return;
+    stopWaitingSeek();
+    if (arrived) {
+        const QByteArray target = secondsText(ms);
+        commandAsync(m_core->handle(), {"seek", target.constData(), "absolute"});
+    }
+    if (resume)
+        setPause(false);
+    updatePlaying();
+    if (!arrived) {
+        qWarning().noquote() << "mpv: entry" << m_index << "cannot seek to" << secondsText(ms) << "s";
+        emit seekRefused(ms);
+    }
+}
+
+void MpvPlayer::stopWaitingSeek()
+{
+    if (m_waitingSeekMs < 0)
+        return;
+    m_waitingSeekMs = -1;
+    if (m_seekWait)
+        m_seekWait->stop();
+    updateBuffering();
+}
+
+void MpvPlayer::entryReachedItsEnd()
+{
+    if (m_endHandled || !m_core)
+        return;
+    double seconds = 0;
+    MpvLibrary::functions().get_property(m_core->handle(), "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+    const qint64 at = secondsToMs(seconds);
+    // An entry whose stream ended well before its length did not play: its transfer was cut short, or the file
+    // could not be read while it arrived. So did one that ended without ever moving from its start.
+    const bool early = m_durationMs > 0 ? m_durationMs - at > std::max<qint64>(kEarlyEndMs, m_durationMs / 100)
+                                        : at <= 0;
+    if (!early) {
+        setCompleted(true);
+        return;
+    }
+    m_endHandled = true;
+    const QString message = QStringLiteral("the entry ended at %1 s of %2 s")
+                                .arg(double(at) / 1000.0, 0, 'f', 1)
+                                .arg(double(m_durationMs) / 1000.0, 0, 'f', 1);
+    qWarning().noquote() << "mpv: entry" << m_index << "failed:" << message;
+    updatePlaying();
+    emit error(m_index, message);
 }
 
 void MpvPlayer::setRate(double rate)
@@ -306,6 +463,7 @@ void MpvPlayer::dispose()
     MpvLibrary::functions().set_wakeup_callback(handle, nullptr, nullptr);
     // Silence at once; a render context may keep the core itself alive a little longer.
     commandAsync(handle, {"stop"});
+    stopWaitingSeek();
     m_core.reset();
     m_pending = {};
     emit disposed();
@@ -395,9 +553,12 @@ void MpvPlayer::handleEvent(const mpv_event *event)
         if (m_openingPauseSet)
             setPause(!m_openingPlay);
         if (m_seekAfterLoadMs >= 0) {
-            const QByteArray target = secondsText(m_seekAfterLoadMs);
-            commandAsync(m_core->handle(), {"seek", target.constData(), "absolute"});
+            const qint64 ms = m_seekAfterLoadMs;
             m_seekAfterLoadMs = -1;
+            seekInEntry(ms, m_openingPlay);
+        } else if (m_loadStartMs > 0 && !streamSeekable()) {
+            // The start asked for could not be taken: the stream plays from its start only.
+            seekInEntry(m_loadStartMs, m_openingPlay);
         }
         updatePlaying();
         break;
@@ -458,8 +619,12 @@ void MpvPlayer::handleProperty(quint64 id, const void *data, int format)
             setDuration(hasDouble ? secondsToMs(number) : 0);
         break;
     case PropEofReached:
-        if (!m_awaitingStart)
-            setCompleted(flag);
+        if (m_awaitingStart)
+            break;
+        if (flag)
+            entryReachedItsEnd();
+        else
+            setCompleted(false);
         break;
     case PropDisplayWidth:
     case PropDisplayHeight: {
@@ -491,6 +656,8 @@ void MpvPlayer::updatePlaying()
             playing = false;
         else if (m_opening)
             playing = m_openingPlay;
+        else if (m_waitingSeekMs >= 0)
+            playing = m_resumeAfterSeek;
         else
             playing = m_fileActive && !m_mpvPause;
     }
@@ -502,7 +669,8 @@ void MpvPlayer::updatePlaying()
 
 void MpvPlayer::updateBuffering()
 {
-    const bool buffering = m_loading || m_pausedForCache;
+    // A seek waiting for its place to arrive waits for data as well.
+    const bool buffering = m_loading || m_pausedForCache || m_waitingSeekMs >= 0;
     if (buffering != m_buffering) {
         m_buffering = buffering;
         emit this->buffering(m_buffering);

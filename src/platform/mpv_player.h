@@ -9,7 +9,11 @@
 #include "platform/player.h"
 
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QSize>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -45,7 +49,15 @@ public:
     {
         bool video = true;   // draw through an MpvVideoItem (vo=libmpv); false: decode without output (vo=null)
         QString audioOutput; // mpv's "ao"; empty: mpv's default (the system's sound output)
+        // A seek waiting for its place in a stream without ranges gives up when the stream has brought nothing for
+        // this long.
+        int seekWaitLimitMs = 15000;
     };
+
+    // An entry that ends more than this (or a hundredth of its length, if more) before its length has failed.
+    static constexpr qint64 kEarlyEndMs = 2000;
+    // A seek waiting for its place in a stream without ranges looks this often.
+    static constexpr int kSeekWaitPollMs = 200;
 
     explicit MpvPlayer(QObject *parent = nullptr);
     explicit MpvPlayer(const Options &options, QObject *parent = nullptr);
@@ -108,6 +120,18 @@ private:
     void updatePlaying();
     void updateBuffering();
     void setCompleted(bool completed);
+    void entryReachedItsEnd();
+    // Seeks now, or, in a stream that cannot seek, once the place has arrived; refuses what will not arrive.
+    void seekInEntry(qint64 ms, bool resume);
+    void checkWaitingSeek();
+    void stopWaitingSeek();
+    bool streamSeekable() const;
+    struct CacheState
+    {
+        QList<QPair<qint64, qint64>> ranges; // what can be sought in, ms
+        bool eof = false;                    // everything the stream will send has arrived
+    };
+    CacheState cacheState() const;
     void setPosition(qint64 ms);
     void setDuration(qint64 ms);
     void resetEntryState();
@@ -130,6 +154,14 @@ private:
     bool m_openingPauseSet = false; // play/pause was asked for while opening
     bool m_fileActive = false;      // the current entry is open (start-file seen, no end-file yet)
     qint64 m_seekAfterLoadMs = -1;  // a seek asked for while the entry was still opening
+    qint64 m_loadStartMs = -1;      // where the current entry was asked to start
+    bool m_endHandled = false;      // the current entry's end (complete or early) has been told
+    qint64 m_waitingSeekMs = -1;    // a seek waiting for its place to arrive
+    bool m_resumeAfterSeek = false; // the entry was playing when the waiting seek paused it
+    QTimer *m_seekWait = nullptr;
+    QElapsedTimer m_waitClock;
+    qint64 m_waitingSince = 0;      // when the waiting seek's stream last brought more
+    qint64 m_waitingCacheEnd = -1;
 
     bool m_mpvPause = true;
     bool m_playing = false;

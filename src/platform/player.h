@@ -35,7 +35,8 @@ public:
     Q_INVOKABLE virtual void play() = 0;
     Q_INVOKABLE virtual void pause() = 0;
     Q_INVOKABLE virtual void playOrPause() = 0;
-    // Moves the current entry to `ms` from its start.
+    // Moves the current entry to `ms` from its start. Where the entry's server sends the file only from its start,
+    // the place is sought once it has arrived (the entry waits paused meanwhile), or refused (seekRefused).
     Q_INVOKABLE virtual void seek(qint64 ms) = 0;
     // Playback rate, 1.0 normal. It stays when entries change.
     Q_INVOKABLE virtual void setRate(double rate) = 0;
@@ -58,7 +59,12 @@ signals:
     void duration(qint64 ms);                      // length of the current entry; 0 while an entry is being opened
     void completed(bool completed);                // true when the current entry has played to its end
     void buffering(bool buffering);                // true while the player waits for data
-    void error(int index, const QString &message); // entry `index` could not be played; the player stays on it
+    // Entry `index` could not be played — it did not load, or it ended well before its length (a transfer cut
+    // short, a file the server could only send whole with its index at the end); the player stays on it.
+    void error(int index, const QString &message);
+    // A seek that the current entry cannot make: its server sends the file only from the start, and the place asked
+    // for is beyond what has arrived (and will not arrive). The entry goes on where it was.
+    void seekRefused(qint64 ms);
     void currentIndexChanged(int index);
     void rateChanged(double rate);
 };

@@ -1,7 +1,11 @@
 // The video player on real libmpv (no video or sound output) with lesson clips served by the demo service:
 // opening paused, jumping, cueing an entry paused, an entry's end, rate, buffering on a slow connection, a broken
-// entry, release, the decoder's threads.
+// entry, release, the decoder's threads; and, from the demo service and a stock nginx that both refuse range
+// requests, an entry that ends early, a seek that must wait for its place or cannot be made, and the definition
+// switch coming back to its place.
 #include "demo_service.h"
+#include "nginx_server.h"
+#include "pages/video/lesson_playback.h"
 #include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 
@@ -43,6 +47,9 @@ class TstMpvPlayer : public QObject
     Q_OBJECT
 
     DemoService *m_svc = nullptr;
+    // Without ranges; the standard-definition files at 250 kB/s.
+    NginxServer *m_nginx = nullptr;
+    static constexpr int kSlowBytesPerSecond = 250000;
 
     QString clip(const QString &name) const { return m_svc->hdHost() + "/videos/" + name + ".mp4"; }
 
@@ -54,9 +61,15 @@ private slots:
         std::setlocale(LC_NUMERIC, "C");
         m_svc = new DemoService;
         QVERIFY2(m_svc->isRunning(), qPrintable(m_svc->errorString()));
+        m_nginx = new NginxServer(QStringLiteral("/sd/"), kSlowBytesPerSecond);
+        QVERIFY2(m_nginx->isRunning(), qPrintable(m_nginx->errorString()));
     }
 
-    void cleanupTestCase() { delete m_svc; }
+    void cleanupTestCase()
+    {
+        delete m_nginx;
+        delete m_svc;
+    }
 
     void init() { QVERIFY(m_svc->reset()); }
 
@@ -243,6 +256,124 @@ private slots:
         player.jump(2);
         QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 10000);
         QCOMPARE(errors.size(), 1);
+    }
+
+    // An entry whose stream ends well before its length has not played: it fails (the lesson offers its retry)
+    // instead of counting as played to its end, which stepped the lesson on by itself.
+    void anEntryThatEndsEarlyIsAFailure_data()
+    {
+        QTest::addColumn<QString>("server"); // "demo" or "nginx"
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("mode");   // a failure switch of the demo service's "hd"
+        QTest::addColumn<QJsonObject>("params");
+        // The file's index is at its end: without ranges the player reads the whole file for it and cannot go back.
+        QTest::newRow("index at the end, demo service without ranges")
+            << "demo" << "/hd/tail/videos/l103_a.mp4" << "norange" << QJsonObject{};
+        QTest::newRow("index at the end, nginx") << "nginx" << "/hd/tail/videos/l103_a.mp4" << "" << QJsonObject{};
+        QTest::newRow("index at the end, slow demo service without ranges")
+            << "demo" << "/hd/tail/videos/l103_a.mp4" << "throttle"
+            << QJsonObject{{"bytes_per_sec", 2000000}, {"norange", 1}};
+        // The connection closes a third of the way in: what arrived plays, then the stream ends.
+        QTest::newRow("transfer cut short") << "demo" << "/hd/videos/l101_intro.mp4" << "drop"
+                                            << QJsonObject{{"after_bytes", 1200000}, {"norange", 1}};
+    }
+
+    void anEntryThatEndsEarlyIsAFailure()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, path);
+        QFETCH(QString, mode);
+        QFETCH(QJsonObject, params);
+        if (!mode.isEmpty())
+            QVERIFY(m_svc->setFailure("hd", mode, params));
+        const QString base = server == "nginx" ? m_nginx->baseUrl() : m_svc->baseUrl().toString();
+        MpvPlayer player(headless());
+        EventLog log(&player);
+        QSignalSpy errors(&player, &Player::error);
+        player.open({base + path}, true);
+        QVERIFY(errors.wait(20000));
+        QCOMPARE(errors.first().at(0).toInt(), 0);
+        QVERIFY(!log.events.contains("completed(1)"));
+        QVERIFY(!player.isCompleted());
+        QTest::qWait(500);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(player.currentIndex(), 0);
+    }
+
+    // From a server without ranges, a seek beyond what has arrived waits for its place (the entry buffering,
+    // paused) and lands there; one whose place does not come is refused and the entry goes on where it was.
+    void aSeekWithoutRangesWaitsForItsPlace()
+    {
+        QVERIFY(m_svc->setFailure("hd", "throttle", {{"bytes_per_sec", 400000}, {"norange", 1}}));
+        MpvPlayer player(headless());
+        EventLog log(&player);
+        QSignalSpy refused(&player, &Player::seekRefused);
+        player.open({clip("l101_intro")}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 15000);
+        player.seek(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isBuffering(), 3000);
+        QVERIFY(player.isPlaying()); // it plays on once there
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() >= 5000, 20000);
+        QVERIFY(!player.isBuffering());
+        QCOMPARE(refused.size(), 0);
+        for (qint64 ms : log.positions)
+            QVERIFY2(ms < 2500 || ms >= 5000, qPrintable(QString::number(ms))); // it did not play on meanwhile
+    }
+
+    void aSeekWhosePlaceDoesNotComeIsRefused()
+    {
+        QVERIFY(m_svc->setFailure("hd", "stall", {{"after_bytes", 900000}, {"stall_ms", 60000}, {"norange", 1}}));
+        MpvPlayer::Options options = headless();
+        options.seekWaitLimitMs = 1500;
+        MpvPlayer player(options);
+        QSignalSpy refused(&player, &Player::seekRefused);
+        player.open({clip("l101_intro")}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 15000);
+        player.seek(5500);
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.first().at(0).toLongLong(), 5500);
+        QVERIFY(player.positionMs() < 5500);
+        QTRY_VERIFY(player.isPlaying()); // as it was before the seek
+    }
+
+    // The definition switch reopens the entry in the other definition and seeks the place it had. From a server
+    // without ranges that is slower than playback, the new entry waits for that place instead of starting again
+    // at 0:00.
+    void theDefinitionSwitchComesBackToItsPlaceWithoutRanges_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("demo service") << "demo";
+        QTest::newRow("nginx") << "nginx";
+    }
+
+    void theDefinitionSwitchComesBackToItsPlaceWithoutRanges()
+    {
+        QFETCH(QString, server);
+        QString base = m_nginx->baseUrl();
+        if (server == "demo") {
+            base = m_svc->baseUrl().toString();
+            QVERIFY(m_svc->setFailure("hd", "norange"));
+            QVERIFY(m_svc->setFailure("sd", "throttle", {{"bytes_per_sec", kSlowBytesPerSecond}, {"norange", 1}}));
+        }
+        QPointer<MpvPlayer> player;
+        LessonPlayback playback([&](QObject *parent) { return player = new MpvPlayer(headless(), parent); });
+        playback.setVideoUrls({base + "/hd/videos/l101_intro.mp4"});
+        playback.setSdVideoUrls({base + "/sd/videos/l101_intro.mp4"});
+        playback.open();
+        playback.play();
+        QTRY_VERIFY_WITH_TIMEOUT(playback.position() >= 3000, 15000);
+        const qint64 place = playback.position();
+        QList<qint64> after;
+        connect(player, &Player::position, this, [&after](qint64 ms) { after << ms; });
+        playback.changeQuality(0, LessonPlayback::EntryUse::Shown);
+        QVERIFY(!playback.isHD());
+        QTRY_VERIFY_WITH_TIMEOUT(player->positionMs() >= place + 500, 20000);
+        QVERIFY(player->isPlaying());
+        // The new entry plays from its start until the switch seeks, LessonPlayback::kQualitySeekDelayMs later; from
+        // then on it is at its place, not going on from where it began.
+        for (qint64 ms : after)
+            QVERIFY2(ms <= LessonPlayback::kQualitySeekDelayMs + 300 || ms >= place - 100,
+                     qPrintable(QString("%1 (place %2)").arg(ms).arg(place)));
     }
 
     void afterDisposeEveryCallIsHarmless()

@@ -124,3 +124,8 @@ void FakePlayer::emitError(int index, const QString &message)
 {
     emit error(index, message);
 }
+
+void FakePlayer::emitSeekRefused(qint64 ms)
+{
+    emit seekRefused(ms);
+}

@@ -50,6 +50,7 @@ public:
     void emitCompleted(bool completed);
     void emitBuffering(bool buffering);
     void emitError(int index, const QString &message = QStringLiteral("loading failed"));
+    void emitSeekRefused(qint64 ms);
 
 private:
     bool record(const QString &call); // false once disposed

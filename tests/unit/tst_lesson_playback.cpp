@@ -2,6 +2,7 @@
 // opened paused, the player's events as observable values, the speed switch, the loading indicator taken away after
 // buffering, and the close step. (The definition switch at the current segment is in tst_video_controller.)
 #include "app/loading_overlay.h"
+#include "components/toast.h"
 #include "pages/video/lesson_playback.h"
 #include "utils/config.h"
 #include "utils/scheduler.h"
@@ -139,6 +140,30 @@ private slots:
         QCOMPARE(m_player->calls(), QStringList({"pause", "dispose"}));
         QCOMPARE(p->player(), nullptr);
         QVERIFY(!p->playerIsPlaying());
+    }
+
+    // A seek the entry cannot make is said once per entry: again after a step to another entry, or the same one
+    // opened anew, not for every drag on it.
+    void aRefusedSeekIsSaidOncePerEntry()
+    {
+        LessonPlayback *p = opened();
+        const auto told = [] {
+            int n = 0;
+            for (const ToastModel::Entry &e : ToastModel::instance()->entries())
+                n += e.message == LessonPlayback::kSeekRefused;
+            return n;
+        };
+        const int before = told();
+        m_player->emitSeekRefused(5000);
+        m_player->emitSeekRefused(9000);
+        QCOMPARE(told(), before + 1);
+        p->jump(2);
+        m_player->emitSeekRefused(5000);
+        QCOMPARE(told(), before + 2);
+        p->changeQuality(2, LessonPlayback::EntryUse::Shown);
+        m_player->emitSeekRefused(5000);
+        m_player->emitSeekRefused(5000);
+        QCOMPARE(told(), before + 3);
     }
 
     // From the first buffering on, each end of buffering takes the indicator away half a second later; an end of

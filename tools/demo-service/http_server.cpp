@@ -426,7 +426,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
             res.set_content("not found\n", "text/plain");
             return;
         }
-        if (failure->mode == "norange" || failure->mode == "nolength") {
+        if (failure->mode == "norange" || failure->mode == "nolength" || failure->number("norange", 0) != 0) {
             // The request object belongs to the server's connection loop and is only handed to us as const;
             // forgetting its ranges is the one way to make the library send the whole file with 200.
             const_cast<httplib::Request &>(req).ranges.clear();
@@ -504,7 +504,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     if (failure && failure->mode == "shorter")
         const_cast<httplib::Request &>(req).ranges.clear();
     // A server that ignores ranges does not offer them either.
-    if (!failure || failure->mode != "norange")
+    if (!failure || (failure->mode != "norange" && failure->number("norange", 0) == 0))
         res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(announced, mimeType(path.string()),
                              [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](

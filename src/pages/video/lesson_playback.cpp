@@ -1,6 +1,7 @@
 #include "pages/video/lesson_playback.h"
 
 #include "app/loading_overlay.h"
+#include "components/toast.h"
 #include "pages/video/lesson_content.h"
 #include "platform/mpv_player.h"
 #include "platform/player.h"
@@ -74,6 +75,7 @@ void LessonPlayback::open()
     // A lesson without segments has nothing to open.
     if (m_videoUrls.isEmpty())
         return;
+    m_seekRefusalTold = false;
     withPlayer([this](Player *p) { p->open(m_videoUrls, false); });
     listen();
     // The player reports changes only; a lesson opened paused has to show its play button from the start.
@@ -102,6 +104,13 @@ void LessonPlayback::listen()
     connect(p, &Player::completed, this, [this](bool completed) {
         if (completed && !m_closed)
             emit entryCompleted();
+    });
+    connect(p, &Player::seekRefused, this, [this](qint64) {
+        // A drag that cannot land is said once; the teacher's next drags on the same entry would only repeat it.
+        if (m_seekRefusalTold || m_closed)
+            return;
+        m_seekRefusalTold = true;
+        Toast::show(kSeekRefused);
     });
     connect(p, &Player::duration, this, [this](qint64 ms) {
         // An entry being opened reports 0; the length shown stays until the new one is known.
@@ -141,6 +150,7 @@ void LessonPlayback::changeQuality(int index, EntryUse use)
     // In slide mode the player may still hold the entry where slide mode began: its position says nothing about
     // the segment now current.
     const bool positionOfThisEntry = p->currentIndex() == index;
+    m_seekRefusalTold = false;
     p->open(entries, use == EntryUse::Shown);
     if (use == EntryUse::Shown)
         p->jump(index);
@@ -195,6 +205,7 @@ void LessonPlayback::pause()
 
 void LessonPlayback::jump(int index)
 {
+    m_seekRefusalTold = false;
     withPlayer([index](Player *p) { p->jump(index); });
 }
 

@@ -28,6 +28,8 @@ public:
     // A definition switch reopens the playlist; the entry must have started loading before the remembered position
     // can be sought, and the player gives no event for that moment.
     static constexpr qint64 kQualitySeekDelayMs = 1200;
+    // Said once per entry when a seek cannot be made (a server without range requests, the place not arrived).
+    static inline const QString kSeekRefused = QStringLiteral("该视频暂不支持跳转到这里，请稍后再试");
 
     // An empty factory plays through libmpv; tests hand in one that makes a fake player.
     explicit LessonPlayback(PlayerFactory playerFactory, QObject *parent = nullptr);
@@ -106,6 +108,7 @@ private:
     bool m_bufferingSeen = false;
     Scheduler::TimerId m_qualitySeek = 0;
     qint64 m_qualitySeekMs = 0;
+    bool m_seekRefusalTold = false; // for the entry now loaded
 
     QStringList m_videoUrls;
     QStringList m_sdVideoUrls;
