@@ -45,6 +45,7 @@ struct NumberField
 const NumberField kNumberFields[] = {
     {"max_reply_mb", "--max-reply-mb", &AppConfig::maxReplyBytes, 1024 * 1024, 1, 4096},
     {"call_deadline_s", "--call-deadline-s", &AppConfig::callDeadlineMs, 1000, 1, 3600},
+    {"cache_size_mb", "--cache-size-mb", &AppConfig::mediaCacheBytes, 1024 * 1024, 0, 1024 * 1024},
 };
 
 const NumberField *numberField(const QString &name, bool flag)
@@ -194,7 +195,7 @@ QString AppConfig::usage()
 {
     return QStringLiteral("usage: quorin [--service-url URL] [--hd-video-host URL] [--sd-video-host URL]\n"
                           "              [--site-url URL] [--network-check-host HOST]\n"
-                          "              [--max-reply-mb N] [--call-deadline-s N]\n"
+                          "              [--max-reply-mb N] [--call-deadline-s N] [--cache-size-mb N]\n"
                           "Values not given here come from quorin.ini (see README.md).\n");
 }
 

@@ -25,6 +25,10 @@ struct AppConfig
     qint64 maxReplyBytes = 16 * 1024 * 1024;
     qint64 callDeadlineMs = 60000;
 
+    // The read-ahead's disk cache of lesson videos and pictures (the per-user cache folder): at most this much,
+    // least recently used first out. 0 turns the read-ahead off.
+    qint64 mediaCacheBytes = 4096LL * 1024 * 1024;
+
     // mpv's audio output for the lesson's player ("null": decode and keep time without a sound device); empty:
     // the system's default. Set in code only (the benchmarks give the lesson and the mpv program the same one).
     QString audioOutput;

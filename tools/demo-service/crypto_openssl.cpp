@@ -41,13 +41,16 @@ bool constantTimeEquals(const std::string &a, const std::string &b)
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string md5OfFile(const std::string &path)
+namespace {
+
+// The digest of a file's bytes with `md`, raw; empty when the file cannot be read.
+std::string digestOfFile(const std::string &path, const EVP_MD *md)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1)
         return {};
     std::vector<char> buffer(1 << 16);
     while (in) {
@@ -60,7 +63,20 @@ std::string md5OfFile(const std::string &path)
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1)
         return {};
-    return toHex(digest.data(), length);
+    return std::string(reinterpret_cast<const char *>(digest.data()), length);
+}
+
+} // namespace
+
+std::string md5OfFile(const std::string &path)
+{
+    const std::string digest = digestOfFile(path, EVP_md5());
+    return digest.empty() ? std::string() : toHex(reinterpret_cast<const unsigned char *>(digest.data()), digest.size());
+}
+
+std::string sha256OfFile(const std::string &path)
+{
+    return digestOfFile(path, EVP_sha256());
 }
 
 } // namespace demo

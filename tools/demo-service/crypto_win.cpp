@@ -76,14 +76,17 @@ bool constantTimeEquals(const std::string &a, const std::string &b)
     return difference == 0;
 }
 
-std::string md5OfFile(const std::string &path)
+namespace {
+
+// The digest of a file's bytes with the algorithm named, raw; empty when the file cannot be read.
+std::string digestOfFile(const std::string &path, LPCWSTR algorithm, size_t length)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    Provider md5(BCRYPT_MD5_ALGORITHM, 0);
+    Provider provider(algorithm, 0);
     BCRYPT_HASH_HANDLE hash = nullptr;
-    if (!md5.get() || !ok(BCryptCreateHash(md5.get(), &hash, nullptr, 0, nullptr, 0, 0)))
+    if (!provider.get() || !ok(BCryptCreateHash(provider.get(), &hash, nullptr, 0, nullptr, 0, 0)))
         return {};
     std::vector<char> buffer(1 << 16);
     bool read = true;
@@ -93,10 +96,24 @@ std::string md5OfFile(const std::string &path)
         if (got > 0)
             read = ok(BCryptHashData(hash, reinterpret_cast<PUCHAR>(buffer.data()), static_cast<ULONG>(got), 0));
     }
-    std::array<unsigned char, 16> digest{};
-    const bool finished = read && ok(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    std::string digest(length, '\0');
+    const bool finished =
+        read && ok(BCryptFinishHash(hash, reinterpret_cast<PUCHAR>(digest.data()), static_cast<ULONG>(length), 0));
     BCryptDestroyHash(hash);
-    return finished ? toHex(digest.data(), digest.size()) : std::string();
+    return finished ? digest : std::string();
+}
+
+} // namespace
+
+std::string md5OfFile(const std::string &path)
+{
+    const std::string digest = digestOfFile(path, BCRYPT_MD5_ALGORITHM, 16);
+    return digest.empty() ? std::string() : toHex(reinterpret_cast<const unsigned char *>(digest.data()), digest.size());
+}
+
+std::string sha256OfFile(const std::string &path)
+{
+    return digestOfFile(path, BCRYPT_SHA256_ALGORITHM, 32);
 }
 
 } // namespace demo

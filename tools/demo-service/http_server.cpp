@@ -1,5 +1,7 @@
 #include "http_server.h"
 
+#include "crypto.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -85,6 +88,30 @@ std::string mimeType(const std::string &path)
     if (ext == ".html")
         return "text/html; charset=utf-8";
     return "application/octet-stream";
+}
+
+// SHA-256 digests of the media files, computed once per file and state.
+std::string fileDigest(const std::string &path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::string, std::string>> digests; // path -> (state, digest)
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return {};
+    const std::string state =
+        std::to_string(size) + ":" + std::to_string(written.time_since_epoch().count());
+    {
+        std::lock_guard lock(mutex);
+        const auto known = digests.find(path);
+        if (known != digests.end() && known->second.first == state)
+            return known->second.second;
+    }
+    const std::string digest = sha256OfFileBase64(path);
+    std::lock_guard lock(mutex);
+    digests[path] = {state, digest};
+    return digest;
 }
 
 long long nowMs()
@@ -495,6 +522,11 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
         return;
     }
     const long long stallAfter = failure && failure->mode == "stall" ? failure->number("after_bytes", 65536) : -1;
+    const long long corruptAt = failure && failure->mode == "corrupt" ? failure->number("at_byte", 1000) : -1;
+    // The whole file's digest (RFC 9530), whatever part of it is sent: a client can check what it put together.
+    const std::string digest = fileDigest(path.string());
+    if (!digest.empty())
+        res.set_header("Repr-Digest", "sha-256=:" + digest + ":");
     const long long stallMs = failure && failure->mode == "stall" ? failure->number("stall_ms", 120000) : 0;
 
     // A server whose Content-Length is short of its file: the body stops there, and the reply looks whole.
@@ -507,7 +539,7 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
     if (!failure || (failure->mode != "norange" && failure->number("norange", 0) == 0))
         res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(announced, mimeType(path.string()),
-                             [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs](
+                             [file, sent, bytesPerSecond, dropAfter, stallAfter, stallMs, corruptAt](
                                  size_t offset, size_t length, httplib::DataSink &sink) {
                                  if (stopping || inOutage())
                                      return false;
@@ -533,6 +565,10 @@ void DemoServer::serveFile(const std::string &target, const httplib::Request &re
                                  file->read(buffer.data(), static_cast<std::streamsize>(chunk));
                                  if (file->gcount() != static_cast<std::streamsize>(chunk))
                                      return false;
+                                 // One byte of the file sent wrong, at the same place whatever the range.
+                                 if (corruptAt >= static_cast<long long>(offset) &&
+                                     corruptAt < static_cast<long long>(offset + chunk))
+                                     buffer[static_cast<size_t>(corruptAt) - offset] ^= 0x5A;
                                  if (!sink.write(buffer.data(), chunk))
                                      return false;
                                  *sent += static_cast<long long>(chunk);

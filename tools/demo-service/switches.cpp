@@ -13,8 +13,8 @@ constexpr std::array serviceFunctions = {"login", "siteNameGet", "tick",        
 constexpr std::array mediaTargets = {"hd", "sd", "covers", "images", "site", "download", "media"};
 constexpr std::array functionModes = {"refuse", "html",     "status",   "token_null", "slow",       "drop",
                                       "no_reply", "redirect", "huge", "trickle",    "http_error", "cut", "crowd"};
-constexpr std::array mediaModes = {"throttle", "norange", "drop", "slow", "html", "notfound", "nolength", "stall",
-                                   "shorter"};
+constexpr std::array mediaModes = {"throttle", "norange", "drop",  "slow",   "html",
+                                   "notfound", "nolength", "stall", "shorter", "corrupt"};
 
 template<typename List>
 bool contains(const List &list, const std::string &name)
