@@ -98,6 +98,10 @@ void MpvPlayer::init()
     set("input-default-bindings", "no");
     set("hwdec", "no");
     set("vd-lavc-threads", decoderThreads());
+    // The network layer tries a broken transfer again by itself for a few seconds only (at once, after 1 s and 3 s):
+    // a short blip passes as buffering, a longer drop ends the entry early, which the lesson tells as a failure and
+    // retries itself (its own waits grow to 30 s) instead of a frozen picture for minutes.
+    set("stream-lavf-o", "reconnect_delay_max=3");
     // Every entry stops on its last frame; the end shows as eof-reached instead of a move to the next entry.
     set("keep-open", "always");
     // The pause that keep-open sets at an entry's end must not carry into the next entry.
@@ -202,7 +206,10 @@ void MpvPlayer::issuePendingLoad()
     QByteArray options = load.play ? "pause=no" : "pause=yes";
     if (load.startMs > 0)
         options += ",start=" + secondsText(load.startMs);
-    const QByteArray url = m_playlist.at(m_index).toUtf8();
+    const QString source = sourceFor(m_playlist.at(m_index));
+    if (source != m_playlist.at(m_index))
+        qDebug().noquote() << "mpv: entry" << m_index << "from the disk";
+    const QByteArray url = source.toUtf8();
 
     mpv_node_list map{};
     const char *keys[] = {"name", "url", "flags", "options"};

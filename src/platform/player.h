@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class Player : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,11 @@ public:
     virtual QStringList playlist() const = 0;
     virtual bool isDisposed() const = 0;
 
+    // Where an entry is read from when it is loaded: a whole copy on the disk in place of its address when there is
+    // one (the lesson's read-ahead), the address itself otherwise.
+    using SourceResolver = std::function<QString(const QString &address)>;
+    void setSourceResolver(SourceResolver resolver) { m_resolver = std::move(resolver); }
+
 signals:
     void playing(bool playing);                    // each change of the playing state
     void position(qint64 ms);                      // playback position of the current entry, while it moves
@@ -67,4 +74,10 @@ signals:
     void seekRefused(qint64 ms);
     void currentIndexChanged(int index);
     void rateChanged(double rate);
+
+protected:
+    QString sourceFor(const QString &address) const { return m_resolver ? m_resolver(address) : address; }
+
+private:
+    SourceResolver m_resolver;
 };

@@ -203,6 +203,8 @@ private slots:
     // falls back to the other quality; the lesson stays usable and steps on.
     void brokenVideoLeavesTheLessonUsable()
     {
+        // Read ahead by the lessons before, the video would come from the disk.
+        clearReadAhead();
         QVERIFY(m_service->setFailure("hd", "notfound"));
         openLessonNamed(QStringLiteral("快速体验课"));
         VideoPageController *c = lesson();

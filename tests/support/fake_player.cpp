@@ -29,6 +29,8 @@ void FakePlayer::open(const QStringList &playlist, bool play)
 
 void FakePlayer::enter(int index, bool playing)
 {
+    if (index >= 0 && index < m_playlist.size())
+        m_sources << sourceFor(m_playlist.at(index));
     if (index != m_index) {
         m_index = index;
         emit currentIndexChanged(m_index);

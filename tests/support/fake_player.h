@@ -42,6 +42,8 @@ public:
     int count(const QString &call) const { return int(m_calls.count(call)); }
     QString lastCall() const { return m_calls.isEmpty() ? QString() : m_calls.last(); }
     int openCount() const;
+    // Where each entry made current was read from (its address, or what the source resolver gave), oldest first.
+    QStringList sources() const { return m_sources; }
 
     // Events as the real player would raise them; each also updates the matching state.
     void emitPlaying(bool playing);
@@ -58,6 +60,7 @@ private:
     void enter(int index, bool playing);
 
     QStringList m_calls;
+    QStringList m_sources;
     QStringList m_playlist;
     int m_index = -1;
     bool m_playing = false;

@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include "utils/media_cache/media_cache.h"
+
 #include "app/design_scale.h"
 #include "app/instance_registry.h"
 #include "app/navigator.h"
@@ -10,10 +12,12 @@
 #include "pages/login/login_controller.h"
 #include "pages/video/tools/tool_overlay.h"
 #include "pages/video/video_controller.h"
+#include "utils/media_cache/media_cache.h"
 #include "utils/outbox.h"
 
 #include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -509,6 +513,15 @@ bool waitForPicture(QQuickWindow *window, int since, int more)
                          10000))
         return false;
     return QTest::qWaitFor([&] { return output->property("framesRendered").toInt() >= since + more; }, 15000);
+}
+
+void clearReadAhead()
+{
+    if (MediaCache *cache = MediaCache::shared()) {
+        cache->setWanted({});
+        for (const QString &name : QDir(cache->folder()).entryList(QDir::Files))
+            QFile::remove(cache->folder() + QLatin1Char('/') + name);
+    }
 }
 
 QuorinApp *startProgram(DemoService &service, QString *why)

@@ -105,6 +105,8 @@ int picturesSoFar(QQuickWindow *window);
 // Waits until the lesson's video output, shown by the current video surface, has drawn `more` pictures after `since`
 // (its count before).
 bool waitForPicture(QQuickWindow *window, int since = 0, int more = 1);
+// Removes every file the lesson read-ahead keeps on the disk (a test that breaks a video's address wants it fetched).
+void clearReadAhead();
 // Starts the program against `service` in a 1920 × 1080 window, on the sign-in screen. Null (with the reason in
 // `why`) when a step failed; the caller deletes the app.
 QuorinApp *startProgram(DemoService &service, QString *why);

@@ -253,6 +253,10 @@ private:
             if (name == "img" && attr == "src" && !isAllowedPictureAddress(QString::fromStdString(value))) {
                 m_plan.refusedPictures += QString::fromStdString(value);
                 value = kRefusedPicturePrefix + std::to_string(m_plan.refusedPictures.size() - 1);
+            } else if (name == "img" && attr == "src") {
+                const QString src = QString::fromStdString(value).trimmed();
+                if (src.startsWith(QLatin1String("http"), Qt::CaseInsensitive) && !m_plan.pictures.contains(src))
+                    m_plan.pictures += src;
             }
             out += " " + attr + "=\"" + escapeAttribute(value) + "\"";
         }
@@ -401,6 +405,11 @@ Plan plan(const QString &content)
 QVector<Tex> formulas(const QString &content)
 {
     return plan(content).tex;
+}
+
+QStringList pictures(const QString &content)
+{
+    return plan(content).pictures;
 }
 
 } // namespace html_fragment

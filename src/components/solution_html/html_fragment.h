@@ -43,6 +43,7 @@ struct Plan
     QVector<Tex> tex;            // formulas, in document order
     QVector<QByteArray> svgs;    // inline SVG documents, as standalone XML
     QStringList refusedPictures; // picture addresses that are not fetched, as written
+    QStringList pictures;        // the http(s) picture addresses the fragment shows, once each, in document order
     QStringList consoleLines;    // style error reports, in document order
     bool truncated = false;      // text or depth was cut
 };
@@ -60,6 +61,8 @@ Plan plan(const QString &content);
 
 // The formulas of a fragment, without building the rest (for prefetching).
 QVector<Tex> formulas(const QString &content);
+// The http(s) picture addresses a fragment shows (for fetching them ahead).
+QStringList pictures(const QString &content);
 
 // Whether a picture address may be fetched: http, https, data, or a packaged asset:.
 bool isAllowedPictureAddress(const QString &src);

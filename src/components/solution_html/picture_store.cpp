@@ -136,6 +136,16 @@ void PictureStore::start(const QString &src)
         decode(src, file.readAll(), path.endsWith(QLatin1String(".svg")) ? QStringLiteral("image/svg+xml") : QString());
         return;
     }
+    // A copy the lesson fetched ahead onto the disk: the picture shows during a network drop too.
+    if (s_localCopies) {
+        const QString path = s_localCopies(s);
+        QFile file(path);
+        if (!path.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= kMaxBytes) {
+            const bool svg = QUrl(s).path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+            decode(src, file.readAll(), svg ? QStringLiteral("image/svg+xml") : QString());
+            return;
+        }
+    }
     if (!m_networkEnabled) {
         fail(src);
         return;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -46,6 +47,9 @@ public:
     void clear();
     // Without network, web addresses fail at once (fuzzing).
     void setNetworkEnabled(bool enabled) { m_networkEnabled = enabled; }
+    // Where a whole copy of a web address is on the disk (empty: none); asked before the network is.
+    using LocalCopies = std::function<QString(const QString &address)>;
+    static void setLocalCopies(LocalCopies copies) { s_localCopies = std::move(copies); }
 
 signals:
     // Progress, completion or failure of `src`.
@@ -62,6 +66,7 @@ private:
     QHash<QString, Picture> m_pictures;
     quint64 m_clock = 0;
     bool m_networkEnabled = true;
+    static inline LocalCopies s_localCopies;
 };
 
 // Builds a QSvgRenderer for untrusted SVG text: external references and scripts are removed

@@ -50,7 +50,8 @@ Item {
                 objectName: "slideImage"
                 width: slideArea.width
                 height: implicitWidth > 0 ? width * implicitHeight / implicitWidth : 0
-                source: root.controller ? root.controller.imageUrl : ""
+                // The slide fetched ahead onto the disk, when it is there: slide mode works through a network drop.
+                source: root.controller ? root.controller.mediaSource(root.controller.imageUrl) : ""
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 smooth: true

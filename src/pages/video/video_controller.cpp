@@ -2,6 +2,8 @@
 
 #include "app/loading_overlay.h"
 #include "app/navigator.h"
+#include "components/solution_html/html_fragment.h"
+#include "components/solution_html/picture_store.h"
 #include "entity/json_convert_content.h"
 #include "entity/lesson_route.h"
 #include "platform/allocator_arenas.h"
@@ -55,14 +57,19 @@ void VideoPageController::connectVideoRecovery()
 {
     m_videoRecovery = new VideoEntryRecovery(
         {[this] { return seekIndex(); },
-         [this] { m_playback->jump(seekIndex()); },
+         [this](qint64 fromMs) {
+             m_playback->jump(seekIndex());
+             if (fromMs > 0)
+                 m_playback->seek(fromMs);
+         },
          [this] {
              const int index = seekIndex();
              const QStringList &inUse = m_playback->isHD() ? m_playback->videoUrls() : m_playback->sdVideoUrls();
              const QStringList &other = m_playback->isHD() ? m_playback->sdVideoUrls() : m_playback->videoUrls();
              return index >= 0 && index < inUse.size() && index < other.size() && other.at(index) != inUse.at(index);
          },
-         [this] { changeQuality(); }},
+         [this] { changeQuality(); },
+         [this] { return m_playback->position(); }},
         this);
     connect(m_navigation, &LessonNavigation::seekIndexChanged, m_videoRecovery, &VideoEntryRecovery::entryChanged);
     // A failed entry will not buffer: the indicator goes with the failure, which the screen now tells.
@@ -145,6 +152,8 @@ void VideoPageController::onClose()
     qDebug().noquote() << "VideoPageController onclose 被调用";
     m_playback->close();
     m_content->close();
+    if (m_readAhead)
+        m_readAhead->stop();
     m_closed = true;
     cancelQuestionTimer();
     // The count stops with the lesson; the closing lesson's own fields stay as they are.
@@ -175,6 +184,7 @@ void VideoPageController::onLessonLoaded()
     }
     addVideoUrls();
     addSDVideoUrls();
+    startReadAhead();
     // Every formula of the lesson's questions is typeset now, in the background, so none waits on screen.
     QuestionActivity::prepareFormulas(segmentsJson());
     m_content->setLoadState(Loaded);
@@ -209,8 +219,53 @@ void VideoPageController::addVideoUrls()
 {
     m_playback->setVideoUrls(LessonPlayback::playlistFor(AppConfig::current().hdVideoHost, segmentsJson()));
     m_navigation->applyDecorations();
+    // A whole copy on the disk is what the player is handed, from the first entry on.
+    if (m_readAhead && m_playback->player())
+        m_playback->player()->setSourceResolver([this](const QString &address) { return mediaSource(address); });
     m_playback->open();
     m_videoRecovery->watch(m_playback->player());
+}
+
+void VideoPageController::setMediaCache(MediaCache *cache)
+{
+    if (!cache || m_readAhead)
+        return;
+    m_readAhead = new LessonReadAhead(cache, this);
+    connect(m_navigation, &LessonNavigation::seekIndexChanged, m_readAhead,
+            [this] { m_readAhead->setCurrent(seekIndex(), isHD()); });
+    connect(m_playback, &LessonPlayback::isHDChanged, m_readAhead,
+            [this] { m_readAhead->setCurrent(seekIndex(), isHD()); });
+    connect(m_playback, &LessonPlayback::positionChanged, m_readAhead,
+            [this] { m_readAhead->setPlayback(position(), duration()); });
+}
+
+void VideoPageController::startReadAhead()
+{
+    if (!m_readAhead)
+        return;
+    QList<LessonReadAhead::Segment> media;
+    const QStringList &hd = m_playback->videoUrls();
+    const QStringList &sd = m_playback->sdVideoUrls();
+    for (int i = 0; i < int(segmentsJson().size()); ++i) {
+        const Json &segment = segmentsJson()[size_t(i)];
+        LessonReadAhead::Segment entry;
+        if (LessonContent::segmentType(segment) == QLatin1String("video")) {
+            entry.hd = QUrl(hd.value(i));
+            entry.sd = QUrl(sd.value(i));
+            const QString cover = LessonContent::dataString(segment, "cover");
+            if (cover.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+                entry.cover = QUrl(cover);
+            entry.durationMs = 1000LL * LessonContent::countdownSecondsOf(segment, "duration").value_or(0);
+        }
+        media << entry;
+    }
+    QStringList pictures;
+    for (const QString &fragment : QuestionActivity::fragmentsOf(segmentsJson()))
+        pictures << html_fragment::pictures(fragment);
+    m_readAhead->setLesson(media, pictures);
+    m_readAhead->setCurrent(seekIndex(), isHD());
+    if (Player *p = m_playback->player())
+        connect(p, &Player::buffering, m_readAhead, [this](bool waiting) { m_readAhead->setPlayerWaiting(waiting); });
 }
 
 void VideoPageController::addSDVideoUrls()
@@ -432,7 +487,16 @@ void VideoPageController::toolLeaveLesson()
 
 void registerVideoTypes()
 {
-    InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] { return new VideoPageController; });
+    InstanceRegistry::registerFactory(QStringLiteral("VideoPageController"), [] {
+        auto *lesson = new VideoPageController;
+        lesson->setMediaCache(MediaCache::shared());
+        return lesson;
+    });
+    // Question pictures fetched ahead are read from the disk.
+    PictureStore::setLocalCopies([](const QString &address) {
+        MediaCache *cache = MediaCache::shared();
+        return cache ? cache->completeFile(QUrl(address)) : QString();
+    });
     registerTimerTypes();
     registerQuestionTypes();
     qmlRegisterUncreatableType<VideoPageController>("Quorin", 1, 0, "VideoPageController",

@@ -7,6 +7,7 @@
 #include "pages/video/lesson_navigation.h"
 #include "pages/video/lesson_playback.h"
 #include "pages/video/questions/question_activity.h"
+#include "pages/video/read_ahead/lesson_read_ahead.h"
 #include "pages/video/timer/exercise_countdown.h"
 #include "pages/video/tools/drawing_controller.h"
 #include "pages/video/tools/lesson_tool_target.h"
@@ -124,6 +125,16 @@ public:
     // An empty factory plays through libmpv; tests hand in one that makes a fake player.
     explicit VideoPageController(PlayerFactory playerFactory = {}, QObject *parent = nullptr);
     ~VideoPageController() override;
+
+    // Reads the lesson's media ahead into `cache` (the screen's controllers get the program's; without one nothing
+    // is read ahead). Before the start step.
+    void setMediaCache(MediaCache *cache);
+    LessonReadAhead *readAhead() const { return m_readAhead; }
+    // The address an image view shows: a whole copy on the disk when there is one, the address otherwise.
+    Q_INVOKABLE QString mediaSource(const QString &address) const
+    {
+        return m_readAhead ? m_readAhead->source(address) : address;
+    }
 
     LessonContent *content() const { return m_content; }
     LessonPlayback *playback() const { return m_playback; }
@@ -396,6 +407,8 @@ private:
     void connectCountdown();
     void connectVideoRecovery();
     void connectQuestions();
+    // The lesson's media, as the read-ahead needs them, once the lesson is loaded.
+    void startReadAhead();
 
     // SegmentEffects
     void leaveSegment() override;
@@ -437,6 +450,7 @@ private:
     int m_countdownSeconds = 0;
     ExerciseCountdown *m_exerciseCountdown = nullptr;
     VideoEntryRecovery *m_videoRecovery = nullptr;
+    LessonReadAhead *m_readAhead = nullptr;
 
     // Question activity.
     QuestionActivity *m_questions = nullptr;
