@@ -6,6 +6,7 @@
 #include "app/instance_registry.h"
 #include "app/navigator.h"
 #include "app/quorin_app.h"
+#include "components/solution_html/picture_store.h"
 #include "demo_service.h"
 #include "gui_support.h"
 #include "pages/video/video_controller.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace GuiSupport;
+using Json = nlohmann::ordered_json;
 
 class TstGuiReadAhead : public QObject
 {
@@ -110,6 +112,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->showFinish(), 10000);
         backHome();
         QVERIFY(m_service->waitUntilReachable());
+    }
+
+    // The lesson's slide covers and question pictures came onto the disk when it loaded: slide mode and the question
+    // screen show them through a drop.
+    void slidesAndQuestionPicturesShowThroughADrop()
+    {
+        QVERIFY(m_service->waitUntilReachable());
+        clearReadAhead();
+        PictureStore::instance()->clear(); // nothing from the lessons before, in memory
+        QVERIFY(openLessonNamed(window(), QStringLiteral("分数的初步认识")));
+        VideoPageController *c = lesson();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        const QString base = m_service->baseUrl().toString();
+        const QUrl cover(base + "/covers/l101_intro.png");
+        const QString pie = base + "/images/pie_quarter.png";
+        MediaCache *cache = MediaCache::shared();
+        QTRY_VERIFY_WITH_TIMEOUT(cache->isComplete(cover) && cache->isComplete(QUrl(pie)), 20000);
+        QVERIFY(m_service->beginOutage(20));
+        QVERIFY(!serviceAnswers());
+
+        c->changeToImage();
+        QTRY_VERIFY_WITH_TIMEOUT(item("slideImage"), 10000);
+        QQuickItem *slide = item("slideImage");
+        QTRY_VERIFY_WITH_TIMEOUT(slide->property("status").toInt() == 1 /* Ready */, 10000);
+        QVERIFY(slide->property("source").toUrl().isLocalFile());
+        QTest::qWait(900); // the slide-in
+        const QImage slideShot = grab(window());
+        saveScreenshot(slideShot, "drop_slide_1920");
+        QVERIFY(distinctColours(slideShot, slide->mapRectToScene(QRectF(0, 0, slide->width(), 300)).toRect()) > 10);
+        c->changeToVideo();
+
+        // The first activity: its caption's picture is the pie with its orange quarter.
+        const Json &activity = c->catalogJson()[1]["knowledges"][0];
+        QCOMPARE(QString::fromStdString(activity["type"].get<std::string>()), QString("activity"));
+        c->changeCatalogSubItemJson(activity);
+        QTRY_VERIFY_WITH_TIMEOUT(item("questionCaption"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("questionCaption")->property("settled").toBool(), 20000);
+        QCOMPARE(int(PictureStore::instance()->picture(pie).state), int(PictureStore::State::Ready));
+        QTest::qWait(900);
+        const QImage question = grab(window());
+        saveScreenshot(question, "drop_question_1920");
+        const int orange = pixelsNear(question, sceneRect(item("questionCaption")), QColor(255, 140, 0));
+        QVERIFY2(orange > 200, qPrintable(QString::number(orange)));
+        QVERIFY(!serviceAnswers());
+        backHome();
     }
 
     // The drop begins early in a slowly arriving video and outlasts what reached the disk: the video stops, the
