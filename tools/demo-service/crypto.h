@@ -17,7 +17,9 @@ bool constantTimeEquals(const std::string &a, const std::string &b);
 std::string toHex(const unsigned char *data, size_t size);
 // MD5 of a file's bytes as lower-case hex; empty when the file cannot be read.
 std::string md5OfFile(const std::string &path);
-// SHA-256 of a file's bytes in base64 (as HTTP digest fields carry it); empty when the file cannot be read.
+// SHA-256 of a file's bytes, raw; empty when the file cannot be read.
+std::string sha256OfFile(const std::string &path);
+// The same in base64, as HTTP digest fields carry it.
 std::string sha256OfFileBase64(const std::string &path);
 
 } // namespace demo
