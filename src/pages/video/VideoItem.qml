@@ -18,6 +18,8 @@ Item {
     // The page's video output item (see VideoPage), and where it rests while no surface shows it.
     property Item videoOutput
     property Item videoOutputHome
+    // The surface's gestures, for the page's keys: space plays and pauses as a double tap here does.
+    readonly property VideoSurfaceGestures surfaceGestures: gestures
 
     Component.onCompleted: {
         if (videoOutput) {

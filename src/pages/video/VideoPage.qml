@@ -10,7 +10,7 @@ import "tools"
 // The lesson screen: one segment view at a time with an animated switch, the drawing board above it, the countdown
 // timer panel above that, the tool ring and the catalog panel above the panel (a ring opened over the panel is not
 // hidden under it), and the lesson-finished overlay on top. The lesson itself lives in the
-// registered VideoPageController; page taps and the long press go to LessonPageGestures.
+// registered VideoPageController; page taps and the long press go to LessonPageGestures, every key to LessonKeys.
 Item {
     id: page
     objectName: "videoPage"
@@ -24,7 +24,15 @@ Item {
     readonly property Item lessonOutput: videoOutput
     readonly property LessonPageGestures lessonGestures: pageGestures
 
+    // Every key of the lesson screen ends here, so none reaches anything behind it.
+    focus: true
+    Keys.onPressed: event => {
+        event.accepted = true;
+        keys.keyPressed(event.key, event.modifiers, event.text, event.isAutoRepeat);
+    }
+
     Component.onCompleted: {
+        forceActiveFocus();
         Loading.show();
         controller = Registry.put("VideoPageController");
         // The lesson is asked for after a fixed delay, with the arguments handed in here.
@@ -34,6 +42,7 @@ Item {
     }
     Component.onDestruction: {
         console.log("Video Page  dispose");
+        keys.dispose();
         pageGestures.dispose();
         // Left before the first picture: the indicator this screen raised must not stay over the next one.
         Loading.dismiss();
@@ -74,6 +83,21 @@ Item {
         target: page.controller
         // One step can change the segment and the view together; the view is rebuilt once for the lot.
         function onContentViewChanged() { Qt.callLater(page.rebuild) }
+    }
+    // A dialog over the lesson took the keys; they come back with the lesson on top.
+    Connections {
+        target: Navigator
+        function onTopChanged() {
+            if (Navigator.topName === "video")
+                page.forceActiveFocus();
+        }
+    }
+
+    LessonKeys {
+        id: keys
+        controller: page.controller
+        videoSurface: page.videoShown && page.currentView ? page.currentView.surfaceGestures : null
+        layers: [toolPage.tools]
     }
 
     ParallelAnimation {
@@ -249,5 +273,18 @@ Item {
         secondText: "返回"
         onFirstClicked: page.controller.reload()
         onSecondClicked: Navigator.pop()
+    }
+
+    // The screen blanked by a key (B or "." black, W white): the lesson lies unchanged beneath, its video paused.
+    // Any key or tap brings it back.
+    Rectangle {
+        objectName: "blankScreen"
+        anchors.fill: parent
+        visible: keys.blank !== LessonKeys.NotBlank
+        color: keys.blank === LessonKeys.White ? "white" : "black"
+        MouseArea {
+            anchors.fill: parent
+            onPressed: keys.endBlank()
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "pages/video/gestures/gesture_types.h"
 
+#include "pages/video/gestures/lesson_keys.h"
 #include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/level_adjuster.h"
 #include "pages/video/gestures/level_format.h"
@@ -20,6 +21,7 @@ void registerVideoGestureTypes()
     qmlRegisterType<SeekDrag>("Quorin", 1, 0, "SeekDrag");
     qmlRegisterType<VideoSurfaceGestures>("Quorin", 1, 0, "VideoSurfaceGestures");
     qmlRegisterType<LessonPageGestures>("Quorin", 1, 0, "LessonPageGestures");
+    qmlRegisterType<LessonKeys>("Quorin", 1, 0, "LessonKeys");
     static LevelFormatHelper helper;
     qmlRegisterSingletonInstance<LevelFormatHelper>("Quorin", 1, 0, "LevelFormat", &helper);
 }

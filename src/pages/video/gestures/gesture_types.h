@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the lesson gesture objects and the LevelFormat helpers under "import Quorin 1.0".
+// Registers the lesson gesture objects, the keys and the LevelFormat helpers under "import Quorin 1.0".
 void registerVideoGestureTypes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/video/gestures/lesson_layers.h"
 #include "pages/video/gestures/lesson_page_gestures.h"
 #include "pages/video/gestures/pointer_tracker.h"
 #include "pages/video/gestures/two_finger_swipe.h"
@@ -21,9 +22,10 @@ class LessonToolTarget;
 // clearing, when the board opens and closes, the stroke log) and the board's own gestures (tool_overlay_board.cpp);
 // where the ring and the catalog panel sit, how they are dragged and put away (tool_overlay_panels.cpp). It acts on
 // the lesson only through LessonToolTarget and LessonGestureTarget, both implemented by the lesson controller.
-class ToolOverlay : public QObject
+class ToolOverlay : public QObject, public LessonLayers
 {
     Q_OBJECT
+    Q_INTERFACES(LessonLayers)
     // The lesson (normally the lesson controller); the overlay sets up its board when it is first given one.
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(int selectedFunctionIndex READ selectedFunctionIndex NOTIFY selectedFunctionIndexChanged)
@@ -114,6 +116,8 @@ public:
     Q_INVOKABLE bool closeRing();
     Q_INVOKABLE bool closeCatalog();
     Q_INVOKABLE bool closeTimerPanel();
+    // LessonLayers: the same four, for the lesson screen's Escape.
+    bool closeLayer(Layer layer) override;
 
     // ---- the board ----
     Q_INVOKABLE void openDrawboard();

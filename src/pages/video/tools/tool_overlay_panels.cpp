@@ -83,6 +83,21 @@ bool ToolOverlay::closeCatalog()
     return true;
 }
 
+bool ToolOverlay::closeLayer(Layer layer)
+{
+    switch (layer) {
+    case Layer::CatalogPanel:
+        return closeCatalog();
+    case Layer::ToolRing:
+        return closeRing();
+    case Layer::TimerPanel:
+        return closeTimerPanel();
+    case Layer::DrawingBoard:
+        return closeBoard();
+    }
+    return false;
+}
+
 bool ToolOverlay::closeTimerPanel()
 {
     LessonToolTarget *l = lesson();
