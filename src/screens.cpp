@@ -4,6 +4,7 @@
 #include "pages/home/home_controller.h"
 #include "pages/login/login_screen.h"
 #include "pages/video/video_screen.h"
+#include "resume/lesson_resume.h"
 #include "routes/my_navigator_observer.h"
 #include "update/app_updater.h"
 
@@ -17,5 +18,6 @@ void registerScreens()
     registerHomeScreen();
     registerVideoScreen();
     registerUpdateTypes();
+    registerLessonResume();
     QuorinApp::setPageStackObserver(&MyNavigatorObserver::instance());
 }

@@ -154,7 +154,7 @@ Item {
                 width: S.w(164)
                 height: S.h(42)
                 radius: S.r(30)
-                text: "确定"
+                text: root.dialog ? root.dialog.confirmText : ""
                 onClicked: root.dialog.confirm()
             }
         }

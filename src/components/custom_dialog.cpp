@@ -89,9 +89,11 @@ void CustomDialog::onRouteRemoved()
 }
 
 CustomDialog *showCustomDialog(const QString &cancelText, const QString &content, std::function<void()> onConfirm,
-                               bool comfirmAutoClose, bool isOnlyConfirm)
+                               bool comfirmAutoClose, bool isOnlyConfirm, const QString &confirmText)
 {
     auto *dialog = new CustomDialog(cancelText, content, std::move(onConfirm), comfirmAutoClose, isOnlyConfirm);
+    if (!confirmText.isEmpty())
+        dialog->setConfirmText(confirmText);
     QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
     if (!g_dialogHost) {
         qWarning() << "no dialog host: the dialog is not shown";

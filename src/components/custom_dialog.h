@@ -29,6 +29,7 @@ class CustomDialog : public QObject
     Q_OBJECT
     Q_PROPERTY(QString content READ content CONSTANT)
     Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+    Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
     Q_PROPERTY(bool isOnlyConfirm READ isOnlyConfirm CONSTANT)
     Q_PROPERTY(bool comfirmAutoClose READ comfirmAutoClose CONSTANT)
     Q_PROPERTY(bool closing READ isClosing NOTIFY closingChanged)
@@ -43,6 +44,9 @@ public:
 
     QString content() const { return m_content; }
     QString cancelText() const { return m_cancelText; }
+    QString confirmText() const { return m_confirmText; }
+    // Before the dialog is shown.
+    void setConfirmText(const QString &text) { m_confirmText = text; }
     bool isOnlyConfirm() const { return m_isOnlyConfirm; }
     bool comfirmAutoClose() const { return m_comfirmAutoClose; }
     bool isClosing() const { return m_closing; }
@@ -72,6 +76,7 @@ signals:
 private:
 
     QString m_cancelText;
+    QString m_confirmText = QStringLiteral("确定");
     QString m_content;
     std::function<void()> m_onConfirm;
     bool m_comfirmAutoClose;
@@ -85,6 +90,7 @@ private:
 };
 
 // Opens the dialog over the page on top. The returned object lives until the dialog's route
-// is gone (its `closed` signal); it must not be kept beyond that.
+// is gone (its `closed` signal); it must not be kept beyond that. An empty `confirmText` keeps "确定".
 CustomDialog *showCustomDialog(const QString &cancelText, const QString &content, std::function<void()> onConfirm,
-                               bool comfirmAutoClose = false, bool isOnlyConfirm = false);
+                               bool comfirmAutoClose = false, bool isOnlyConfirm = false,
+                               const QString &confirmText = QString());
