@@ -3,6 +3,7 @@ import Quorin 1.0
 import Quorin.Platform 1.0
 import "../../components"
 import "exercise"
+import "hint"
 import "questions"
 import "timer"
 import "tools"
@@ -83,6 +84,10 @@ Item {
         target: page.controller
         // One step can change the segment and the view together; the view is rebuilt once for the lot.
         function onContentViewChanged() { Qt.callLater(page.rebuild) }
+        function onLoadStateChanged() {
+            if (page.controller.loadState === LessonContent.Loaded)
+                hint.lessonShown();
+        }
     }
     // A dialog over the lesson took the keys; they come back with the lesson on top.
     Connections {
@@ -98,6 +103,9 @@ Item {
         controller: page.controller
         videoSurface: page.videoShown && page.currentView ? page.currentView.surfaceGestures : null
         layers: [toolPage.tools]
+    }
+    LessonHint {
+        id: hint
     }
 
     ParallelAnimation {
@@ -226,6 +234,11 @@ Item {
             height: contentHost.height
             controller: page.controller
         }
+    }
+
+    LessonHintView {
+        anchors.fill: parent
+        hint: hint
     }
 
     VideoToolPage {
