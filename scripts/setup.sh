@@ -21,6 +21,8 @@ PACKAGES=(
   libasound2-dev libssl-dev
   # the outbox's store (Qt's SQLite driver)
   libqt6sql6-sqlite
+  # the log file: daily files written by a background thread
+  libspdlog-dev
   # fonts
   fonts-noto-cjk fonts-dseg fontconfig
   # running under a virtual display, media and art generation

@@ -4,6 +4,7 @@
 #include "platform/program_path.h"
 #include "screens.h"
 #include "utils/config.h"
+#include "utils/log_file/log_file.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Quorin"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
+    // A windowed program has no console on Windows: what it logs also goes to a file that support can read.
+    LogFile::start();
 
     // One program per user: a second start brings the first one's window forward and ends.
     SingleInstance instance;
@@ -67,5 +70,6 @@ int main(int argc, char *argv[])
     // The reason is on screen (when a window could be shown); leave once it is closed.
     const int code = started || (root.engine() && !root.engine()->rootObjects().isEmpty()) ? app.exec() : 0;
     GraphicsWarmUp::release();
+    LogFile::stop();
     return started ? code : 1;
 }

@@ -7,7 +7,7 @@ set DEPS=%~1
 call "%~dp0versions.cmd"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ^
-  "-DCMAKE_PREFIX_PATH=%QT_DIR%;%DEPS%\mpv-dev;%DEPS%\litehtml;%DEPS%\json;%DEPS%\httplib" ^
+  "-DCMAKE_PREFIX_PATH=%QT_DIR%;%DEPS%\mpv-dev;%DEPS%\litehtml;%DEPS%\json;%DEPS%\httplib;%DEPS%\spdlog" ^
   "-DQUORIN_FONT_REGULAR_TTC=%DEPS%\fonts\NotoSansCJK-Regular.ttc" ^
   "-DQUORIN_FONT_BOLD_TTC=%DEPS%\fonts\NotoSansCJK-Bold.ttc" ^
   "-DQUORIN_FONT_DIGITS_TTF=%DEPS%\fonts\DSEG7Classic-Regular.ttf" ^

@@ -1,7 +1,7 @@
 @echo off
 rem Fetches and builds, at pinned versions, everything the Windows build needs that Visual Studio,
 rem Git, Python, Node.js and 7-Zip do not bring: Qt, libmpv's headers and DLL, litehtml (with
-rem gumbo), nlohmann-json, cpp-httplib, the font sources, FFmpeg (the demo service's media) and
+rem gumbo), nlohmann-json, cpp-httplib, spdlog, the font sources, FFmpeg (the demo service's media) and
 rem NSIS. Everything lands in C:\deps (or the folder given) and Qt in C:\Qt; a step whose result
 rem is there already is skipped. Run from the repository's root in an x64 Native Tools Command
 rem Prompt for VS 2022 (docs/windows.md).
@@ -44,6 +44,14 @@ if not exist "%DEPS%\httplib\" (
   git clone --quiet --depth 1 --branch %HTTPLIB_TAG% https://github.com/yhirose/cpp-httplib.git "%DEPS%\src\httplib" || exit /b 1
   cmake -S "%DEPS%\src\httplib" -B "%DEPS%\build\httplib" -G Ninja -DHTTPLIB_USE_OPENSSL_IF_AVAILABLE=OFF -DHTTPLIB_USE_ZLIB_IF_AVAILABLE=OFF -DHTTPLIB_USE_BROTLI_IF_AVAILABLE=OFF "-DCMAKE_INSTALL_PREFIX=%DEPS%\httplib" || exit /b 1
   cmake --install "%DEPS%\build\httplib" || exit /b 1
+)
+
+rem The log file's writer, with wide file names: a user folder may be named in Chinese.
+if not exist "%DEPS%\spdlog\" (
+  git clone --quiet --depth 1 --branch %SPDLOG_TAG% https://github.com/gabime/spdlog.git "%DEPS%\src\spdlog" || exit /b 1
+  cmake -S "%DEPS%\src\spdlog" -B "%DEPS%\build\spdlog" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPDLOG_WCHAR_FILENAMES=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF "-DCMAKE_INSTALL_PREFIX=%DEPS%\spdlog" || exit /b 1
+  cmake --build "%DEPS%\build\spdlog" || exit /b 1
+  cmake --install "%DEPS%\build\spdlog" || exit /b 1
 )
 
 rem The fonts the program's faces are made from (tools/fonts), as Debian's fonts-noto-cjk and fonts-dseg.

@@ -323,12 +323,15 @@ QString Console::format(const LogEntry& entry) const
 void Console::write(const LogEntry& entry)
 {
     const QByteArray block = format(entry).toUtf8();
+    const std::string_view text(block.constData(), static_cast<size_t>(block.size()));
     if (m_sink) {
-        m_sink(std::string_view(block.constData(), static_cast<size_t>(block.size())));
+        m_sink(text);
     } else {
         std::fwrite(block.constData(), 1, static_cast<size_t>(block.size()), stdout);
         std::fflush(stdout);
     }
+    if (m_copy)
+        m_copy(text);
 }
 
 nlohmann::ordered_json Logger::masked(const nlohmann::ordered_json& object,
@@ -349,6 +352,12 @@ void Logger::setSink(Console::Sink sink)
 {
     std::lock_guard lock(m_mutex);
     m_console.setSink(std::move(sink));
+}
+
+void Logger::setCopySink(Console::Sink sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_console.setCopySink(std::move(sink));
 }
 
 void Logger::setClock(Console::Clock clock)

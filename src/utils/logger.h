@@ -144,6 +144,8 @@ public:
     QString format(const LogEntry& entry) const;
 
     void setSink(Sink sink) { m_sink = std::move(sink); }
+    // A second place every block also goes to (the log file); empty for none.
+    void setCopySink(Sink sink) { m_copy = std::move(sink); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     static QString letter(LoggerLevel level);
@@ -151,6 +153,7 @@ public:
 
 private:
     Sink m_sink;
+    Sink m_copy;
     Clock m_clock;
 };
 
@@ -203,6 +206,8 @@ public:
     // local clock) and where the call stack comes from (default: the running thread). An
     // empty function restores the default.
     void setSink(Console::Sink sink);
+    // Besides the sink, every block also goes here, as printed (the log file); an empty function for none.
+    void setCopySink(Console::Sink sink);
     void setClock(Console::Clock clock);
     void setStackSource(StackSource source);
 
