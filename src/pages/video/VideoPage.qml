@@ -21,6 +21,8 @@ Item {
     property Item currentView: null
     property int currentKind: -1
     property string currentKey: ""
+    // The video surface's gestures while it is the view shown: the keys play and pause through them.
+    property VideoSurfaceGestures currentSurface: null
     readonly property bool videoShown: currentKind === LessonNavigation.VideoSurface
     readonly property Item lessonOutput: videoOutput
     readonly property LessonPageGestures lessonGestures: pageGestures
@@ -72,7 +74,9 @@ Item {
         if (currentView)
             currentView.destroy();
         var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
-        currentView = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        var view = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        currentView = view;
+        currentSurface = kind === LessonNavigation.VideoSurface ? view.surfaceGestures : null;
         currentKind = kind;
         currentKey = key;
         switchAnimation.target = currentView;
@@ -101,7 +105,7 @@ Item {
     LessonKeys {
         id: keys
         controller: page.controller
-        videoSurface: page.videoShown && page.currentView ? page.currentView.surfaceGestures : null
+        videoSurface: page.currentSurface
         layers: [toolPage.tools]
     }
     LessonHint {

@@ -44,6 +44,23 @@ void LessonKeys::setLayers(const QList<QObject *> &layers)
     emit layersChanged();
 }
 
+QVariantList LessonKeys::layerList() const
+{
+    QVariantList list;
+    for (QObject *layer : layers())
+        list << QVariant::fromValue(layer);
+    return list;
+}
+
+void LessonKeys::setLayerList(const QVariantList &layers)
+{
+    QList<QObject *> objects;
+    for (const QVariant &layer : layers)
+        if (QObject *object = layer.value<QObject *>())
+            objects << object;
+    setLayers(objects);
+}
+
 LessonGestureTarget *LessonKeys::lesson() const
 {
     return m_disposed ? nullptr : lessonGestureTarget(m_controller);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 class LessonGestureTarget;
 
@@ -24,7 +25,7 @@ class LessonKeys : public QObject
     // The gestures of the video surface now shown, or null while another view is shown.
     Q_PROPERTY(VideoSurfaceGestures *videoSurface READ videoSurface WRITE setVideoSurface NOTIFY videoSurfaceChanged)
     // The holders of what can lie open over the lesson (QObjects implementing LessonLayers).
-    Q_PROPERTY(QList<QObject *> layers READ layers WRITE setLayers NOTIFY layersChanged)
+    Q_PROPERTY(QVariantList layers READ layerList WRITE setLayerList NOTIFY layersChanged)
     Q_PROPERTY(Blank blank READ blank NOTIFY blankChanged)
 
 public:
@@ -39,6 +40,8 @@ public:
     void setVideoSurface(VideoSurfaceGestures *surface);
     QList<QObject *> layers() const;
     void setLayers(const QList<QObject *> &layers);
+    QVariantList layerList() const;
+    void setLayerList(const QVariantList &layers);
     Blank blank() const { return m_blank; }
 
     // A key press on the lesson screen (`modifiers` as Qt::KeyboardModifiers). True when it was a lesson key or it
