@@ -1,6 +1,6 @@
 // The first-lesson hint in the real window against the demo service: the first lesson on a machine says at the bottom
 // of the picture how to reach the tools and how to play; the first click, touch or key takes it away for good (the
-// next lesson, and the next start, show none). Looked at in 1920 × 1080 and 1366 × 768.
+// next lesson, and the next start, show none). Looked at in 1920 × 1080, 1366 × 768 and 1280 × 1024.
 #include "app/design_scale.h"
 #include "app/instance_registry.h"
 #include "app/navigator.h"
@@ -116,6 +116,9 @@ private slots:
             checkDrawn("lesson_hint_1920");
             resizeTo(1366, 768);
             checkDrawn("lesson_hint_1366");
+            // A 5 : 4 screen: the picture has black bands above and below, the hint stays on the picture.
+            resizeTo(1280, 1024);
+            checkDrawn("lesson_hint_1280x1024");
             resizeTo(1920, 1080);
             QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(1500, 300));
         } else if (input == "touch") {

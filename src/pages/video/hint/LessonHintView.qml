@@ -12,11 +12,20 @@ Item {
     enabled: false
     Behavior on opacity { NumberAnimation { duration: 250 } }
 
+    // The picture's 16:9 frame, as the video surface lays it out: on a screen of another shape the hint stays on the
+    // picture, not in the black band beside it.
+    Item {
+        id: picture
+        width: Math.min(parent.width, parent.height * 16 / 9)
+        height: width * 9 / 16
+        anchors.centerIn: parent
+    }
+
     Rectangle {
         id: box
         objectName: "lessonHintBox"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: picture.horizontalCenter
+        anchors.bottom: picture.bottom
         anchors.bottomMargin: S.h(64)
         width: row.implicitWidth + S.w(72)
         height: S.h(72)
