@@ -41,9 +41,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Quorin"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(QuorinApp::kTitle));
-    // A windowed program has no console on Windows: what it logs also goes to a file that support can read.
-    LogFile::start();
-
     // One program per user: a second start brings the first one's window forward and ends.
     SingleInstance instance;
     if (instance.claim(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)) ==
@@ -52,6 +49,9 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         return 0;
     }
+    // A windowed program has no console on Windows: what the running program logs also goes to a file that support
+    // can read.
+    LogFile::start();
 
     registerScreens();
     QuorinApp root;
