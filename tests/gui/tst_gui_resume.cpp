@@ -95,14 +95,22 @@ class TstGuiResume : public QObject
         CustomDialog *dialog = LessonResume::instance()->offerDialog();
         return dialog ? dialog->content() : QString();
     }
-    // Signs the teacher out through the home controller and in again through the form.
-    void signInAgain()
+    // Signs the teacher out through the home controller.
+    void signOut()
     {
         auto *home = InstanceRegistry::instance()->find<HomeController>();
         QVERIFY(home);
         home->logout();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
-        QVERIFY(signInAsDemoTeacher(window(), *m_service));
+    }
+    // The segment's view has slid in and stands still.
+    void waitForViewSettled()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            QQuickItem *page = visibleItem(window(), "videoPage");
+            auto *view = page ? page->property("currentView").value<QQuickItem *>() : nullptr;
+            return view && view->opacity() > 0.999 && qAbs(view->x()) < 0.5;
+        }(), 5000);
     }
     // The home screen's schedule has come, and a moment for an offer to show has passed.
     void waitForSchedule()
@@ -112,16 +120,15 @@ class TstGuiResume : public QObject
                                  10000);
         QTest::qWait(500);
     }
-    // A place in the current schedule's first class, for the teacher signed in or another one.
-    LessonPlace placeInSchedule(qint64 teacherOffset) const
+    // A place in the schedule's first class, for `teacher`.
+    LessonPlace placeInSchedule(const nlohmann::ordered_json &days, qint64 teacher) const
     {
-        const auto &days = InstanceRegistry::instance()->find<HomeController>()->lessonDaysJson();
         LessonPlace place;
         for (const auto &day : days)
             for (const auto &entry : day["lessons"])
                 if (place.lesson.empty())
                     place.lesson = {{"class_id", entry["class_id"]}, {"no", entry["no"]}, {"lesson_id", entry["lesson_id"]}};
-        place.teacherId = StorageService::getInt("loginId").value_or(0) + teacherOffset;
+        place.teacherId = teacher;
         place.segmentIndex = 1;
         place.segmentId = 0;
         place.savedAtMs = Scheduler::instance()->now().toMSecsSinceEpoch();
@@ -192,6 +199,8 @@ private slots:
         QVERIFY(!c->isPlaying());
         QTRY_VERIFY(visibleItem(window(), "playButton"));
         QVERIFY(waitForPagesSettled(window()));
+        waitForViewSettled();
+        QVERIFY(waitForFrames(window(), 2));
         const QImage shot = grab(window());
         saveScreenshot(shot, "resume_second_segment");
         QVERIFY2(colourBarsMismatch(shot, videoRect(window())).isEmpty(),
@@ -209,8 +218,11 @@ private slots:
     void declined()
     {
         QVERIFY(m_app);
-        QVERIFY(LessonPlaceFile().write(placeInSchedule(0)));
-        signInAgain();
+        const auto days = InstanceRegistry::instance()->find<HomeController>()->lessonDaysJson();
+        const qint64 teacher = StorageService::getInt("loginId").value_or(0);
+        signOut();
+        QVERIFY(LessonPlaceFile().write(placeInSchedule(days, teacher)));
+        QVERIFY(signInAsDemoTeacher(window(), *m_service));
         QTRY_VERIFY_WITH_TIMEOUT(LessonResume::instance()->offerDialog(), 15000);
         QVERIFY(waitForDialogOpened(window()));
         clickCentre(window(), shownItem(window(), "dialogCancel"));
@@ -225,8 +237,11 @@ private slots:
     void anotherTeachersPlace()
     {
         QVERIFY(m_app);
-        QVERIFY(LessonPlaceFile().write(placeInSchedule(1)));
-        signInAgain();
+        const auto days = InstanceRegistry::instance()->find<HomeController>()->lessonDaysJson();
+        const qint64 teacher = StorageService::getInt("loginId").value_or(0);
+        signOut();
+        QVERIFY(LessonPlaceFile().write(placeInSchedule(days, teacher + 1)));
+        QVERIFY(signInAsDemoTeacher(window(), *m_service));
         waitForSchedule();
         QVERIFY(!LessonResume::instance()->offerDialog());
         QVERIFY(!shownItem(window(), "customDialog"));
