@@ -168,6 +168,8 @@ private slots:
         first.kill(); // SIGKILL: no sign-out, no clean-up
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+        qInfo("first life killed (SIGKILL) in segment %d at %lld ms", written->segmentIndex,
+              static_cast<long long>(written->positionMs));
         QVERIFY(LessonPlaceFile().read());
 
         // The second life: the same settings folder, the same teacher.
@@ -206,6 +208,8 @@ private slots:
         QVERIFY2(colourBarsMismatch(shot, videoRect(window())).isEmpty(),
                  qPrintable(colourBarsMismatch(shot, videoRect(window()))));
         QVERIFY(c->currentSegmentName().startsWith("知识精讲"));
+        qInfo("second life: the offer taken, segment %d (%s) at %lld ms, paused", c->seekIndex(),
+              qUtf8Printable(c->currentSegmentName()), static_cast<long long>(c->player()->positionMs()));
 
         // Returning from the lesson: nothing left to offer.
         Navigator::instance()->pop();
