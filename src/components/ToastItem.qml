@@ -19,6 +19,9 @@ Item {
     required property string background
     required property real boxWidth
     required property real boxHeight
+    // Only the newest toast is drawn: a new one replaces this one on the spot they share.
+    required property bool shown
+    visible: shown
 
     property real t: 0
     NumberAnimation on t { from: 0; to: 1; duration: 4000; running: true }

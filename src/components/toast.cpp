@@ -44,6 +44,8 @@ QVariant ToastModel::data(const QModelIndex &index, int role) const
         return e.width;
     case BoxHeightRole:
         return e.height;
+    case ShownRole:
+        return index.row() == m_entries.size() - 1;
     default:
         return {};
     }
@@ -52,7 +54,8 @@ QVariant ToastModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ToastModel::roleNames() const
 {
     return {{IdRole, "toastId"},         {MessageRole, "message"},   {HasBgImageRole, "hasBgImage"},
-            {BackgroundRole, "background"}, {BoxWidthRole, "boxWidth"}, {BoxHeightRole, "boxHeight"}};
+            {BackgroundRole, "background"}, {BoxWidthRole, "boxWidth"}, {BoxHeightRole, "boxHeight"},
+            {ShownRole, "shown"}};
 }
 
 quint64 ToastModel::add(const Entry &entry)
@@ -62,6 +65,11 @@ quint64 ToastModel::add(const Entry &entry)
     beginInsertRows({}, int(m_entries.size()), int(m_entries.size()));
     m_entries.append(e);
     endInsertRows();
+    // The toast that was on screen steps aside for the new one.
+    if (m_entries.size() > 1) {
+        const QModelIndex previous = index(int(m_entries.size()) - 2);
+        emit dataChanged(previous, previous, {ShownRole});
+    }
     emit countChanged();
     return e.id;
 }
@@ -73,6 +81,11 @@ void ToastModel::removeId(quint64 id)
             beginRemoveRows({}, i, i);
             m_entries.removeAt(i);
             endRemoveRows();
+            // The newest one left before an older one: that one is on screen again for the rest of its time.
+            if (i == m_entries.size() && !m_entries.isEmpty()) {
+                const QModelIndex last = index(int(m_entries.size()) - 1);
+                emit dataChanged(last, last, {ShownRole});
+            }
             emit countChanged();
             return;
         }

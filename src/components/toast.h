@@ -4,7 +4,9 @@
 #include <QString>
 
 // Short messages floating near the top of the window for four seconds. They are overlay
-// entries, not routes, and let every pointer event pass through.
+// entries, not routes, and let every pointer event pass through. All of them stand on one spot, so only the
+// newest is drawn: a new toast replaces the one on screen (which still counts its four seconds, unseen), and two
+// messages are never drawn over each other.
 class Toast
 {
 public:
@@ -21,7 +23,15 @@ class ToastModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, MessageRole, HasBgImageRole, BackgroundRole, BoxWidthRole, BoxHeightRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        MessageRole,
+        HasBgImageRole,
+        BackgroundRole,
+        BoxWidthRole,
+        BoxHeightRole,
+        ShownRole, // the newest entry: the one drawn
+    };
 
     struct Entry
     {
@@ -42,6 +52,8 @@ public:
     quint64 add(const Entry &entry);
     void removeId(quint64 id);
     const QList<Entry> &entries() const { return m_entries; }
+    // The entry on screen (the newest), or null when there is none.
+    const Entry *shown() const { return m_entries.isEmpty() ? nullptr : &m_entries.last(); }
 
 signals:
     void countChanged();

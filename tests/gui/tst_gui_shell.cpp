@@ -350,6 +350,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
     }
 
+    // A toast shown while another is on screen replaces it: the two texts are never drawn over each other. The first
+    // message is long, so its box reached well below the standard box; the second is short.
+    void aNewToastReplacesTheOneShown_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aNewToastReplacesTheOneShown()
+    {
+        QFETCH(QSize, size);
+        window()->showNormal();
+        window()->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE(window()->size(), size);
+        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
+        auto cover = coverPages(Qt::white);
+        QVERIFY(cover);
+        Toast::show("挑战答题：比较分数，请同学们准备好，答对的同学按速度排名，答错的同学还有十五秒再答一次，"
+                    "每位同学轮流作答，老师点击字母按钮提交答案，全部答完后显示排行榜");
+        QVERIFY(waitForToastShown(window()));
+        QTest::qWait(300);
+        Toast::show("课堂小结");
+        QVERIFY(waitForToastShown(window()));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("shell_toast_replaced_%1").arg(size.width()));
+
+        // Below the standard box, where the long toast's grown box and its last lines were, the white page shows.
+        const QRect below(size.width() / 2 - 273 / 2 + 20, 100 + 91 + 6, 273 - 40, 40);
+        QVERIFY2(pixelsWithin(shot, below, Qt::white, 8) == below.width() * below.height(),
+                 qPrintable(dominantColour(shot, below).name()));
+        QStringList drawn;
+        for (QQuickItem *text : visualItems(window()->contentItem(), "toastMessage"))
+            if (text->isVisible())
+                drawn << text->property("text").toString();
+        QCOMPARE(drawn, QStringList{"课堂小结"});
+        // The short message itself is drawn on its box: white glyphs on the darker picture.
+        QQuickItem *body = nullptr;
+        for (QQuickItem *candidate : visualItems(window()->contentItem(), "toastBody"))
+            if (candidate->isVisible())
+                body = candidate;
+        QVERIFY(body);
+        const QRect box = sceneRect(body);
+        QVERIFY2(dominantColour(shot, box).lightness() < 160, qPrintable(dominantColour(shot, box).name()));
+        QVERIFY(lightestColour(shot, box).lightness() > 240);
+        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
+    }
+
     // The page stack on its own: a page that arrives fades in and hides the one it covers once the fade is over, a
     // page that leaves is destroyed after fading out, an operation during a fade first brings it to its end, and a
     // replacement takes every page away.

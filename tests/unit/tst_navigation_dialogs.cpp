@@ -239,14 +239,25 @@ private slots:
         QCOMPARE(Toast::backgroundFor(message), background);
     }
 
-    void toastsLiveFourSecondsEachAndDoNotShortenEachOther()
+    // Each toast lives its four seconds; only the newest is drawn, so a second one replaces the first on screen.
+    void toastsLiveFourSecondsEachAndTheNewestIsShown()
     {
         ToastModel *model = ToastModel::instance();
+        const auto shown = [model](int row) { return model->data(model->index(row), ToastModel::ShownRole).toBool(); };
         QCOMPARE(model->rowCount(), 0);
+        QVERIFY(!model->shown());
         Toast::show("网络连接失败");
+        QVERIFY(shown(0));
         clock().advance(1000);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         Toast::show("已是第一节", false, 50, 200);
         QCOMPARE(model->rowCount(), 2);
+        QVERIFY(!shown(0));
+        QVERIFY(shown(1));
+        QCOMPARE(model->shown()->message, QString("已是第一节"));
+        // The view hears that the first one steps aside.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
         const auto compact = model->entries().at(1);
         QVERIFY(!compact.hasBgImage);
         QCOMPARE(compact.width, 200.0);
@@ -257,8 +268,10 @@ private slots:
         clock().advance(1);
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->entries().at(0).message, QString("已是第一节"));
+        QVERIFY(shown(0));
         clock().advance(1000);
         QCOMPARE(model->rowCount(), 0);
+        QVERIFY(!model->shown());
     }
 };
 
