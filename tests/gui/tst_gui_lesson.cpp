@@ -18,6 +18,7 @@
 #include "utils/agent.h"
 #include "utils/config.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -197,6 +198,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
         // A lesson of videos only showed no formula: the engine never started.
         QVERIFY(!TexService::instance()->isStarted());
+    }
+
+    // From one video segment to the next and back: while the next segment's view slides in, the picture stays on
+    // screen (the last one, then the next entry's first), never the black page between the two views.
+    void aSegmentChangeKeepsThePictureOnScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aSegmentChangeKeepsThePictureOnScreen()
+    {
+        QFETCH(QSize, size);
+        if (lesson()) // left open by a failed row
+            backHome();
+        resizeTo(size.width(), size.height());
+        openLessonNamed(QStringLiteral("分数的初步认识"));
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture());
+        QVERIFY(waitForPagesSettled(window()));
+        waitForViewSettled();
+        for (const int to : {1, 0}) {
+            if (to == 1)
+                c->nextVideo();
+            else
+                c->previousVideo();
+            QCOMPARE(c->seekIndex(), to);
+            QElapsedTimer clock;
+            clock.start();
+            int sample = 0;
+            // The switch takes 800 ms; every picture grabbed meanwhile and just after shows the test pattern.
+            while (clock.elapsed() < 1100) {
+                const QImage shot = grab(window());
+                if (sample == 2)
+                    saveScreenshot(shot, QString("lesson_segment_change_%1_%2").arg(to).arg(size.width()));
+                const QString mismatch = colourBarsMismatch(shot);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(QString("%1 ms after the step: %2").arg(clock.elapsed()).arg(mismatch)));
+                ++sample;
+                QTest::qWait(20);
+            }
+            QTRY_VERIFY(item("videoPage")->property("currentKey").toString().startsWith(QString("video_%1_").arg(to)));
+            waitForViewSettled();
+            // The new surface has the picture now.
+            QVERIFY(colourBarsMismatch(grab(window())).isEmpty());
+        }
+        backHome();
+        resizeTo(1920, 1080);
     }
 
     // A video that cannot be fetched: the indicator goes and the screen says so over the video, with a retry that

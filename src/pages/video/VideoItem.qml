@@ -20,12 +20,21 @@ Item {
     property Item videoOutputHome
     // The surface's gestures, for the page's keys: space plays and pauses as a double tap here does.
     readonly property VideoSurfaceGestures surfaceGestures: gestures
+    // Set by the page while the next segment's view comes in over this one: only the picture stays.
+    property bool leaving: false
+
+    // The picture comes here: at once when no other surface shows it, otherwise when the page hands it over (the
+    // surface it leaves keeps it until this one is in place).
+    function takeOutput() {
+        if (!videoOutput || videoOutput.parent === outputSlot)
+            return;
+        videoOutput.parent = outputSlot;
+        videoOutput.visible = true;
+    }
 
     Component.onCompleted: {
-        if (videoOutput) {
-            videoOutput.parent = outputSlot;
-            videoOutput.visible = true;
-        }
+        if (videoOutput && videoOutput.parent === videoOutputHome)
+            takeOutput();
     }
     Component.onDestruction: {
         feedback.stop();
@@ -77,102 +86,109 @@ Item {
             anchors.fill: parent
         }
 
-        TouchForwardArea {
-            id: touches
-            objectName: "videoTouchArea"
+        // Everything drawn over the picture. A surface that is leaving shows the picture only.
+        Item {
+            id: decorations
             anchors.fill: parent
-            onPointerDown: (id, x, y) => gestures.pointerDown(id, x, y)
-            onPointerMove: (id, x, y) => gestures.pointerMove(id, x, y)
-            onPointerUp: (id, x, y) => gestures.pointerUp(id)
-            onPointerCancel: id => gestures.pointerCancel(id)
-        }
+            visible: !root.leaving
 
-        // The play button and the feedback icon share the corner and the scale-fade animation; the icon is centred
-        // on the button, so both grow from the same point.
-        Image {
-            id: playButton
-            objectName: "playButton"
-            visible: root.controller ? root.controller.showPlayButton : false
-            x: S.w(30)
-            y: parent.height - S.h(30) - height
-            width: S.w(120)
-            height: S.w(120)
-            source: "qrc:/assets/images/video_play_center.png"
-            scale: root.feedbackScale
-            opacity: root.feedbackOpacity
-            // Takes the finger, so the tap is not also counted by the surface below.
-            TapHandler {
-                gesturePolicy: TapHandler.ReleaseWithinBounds
-                onTapped: gestures.togglePlayPause()
+            TouchForwardArea {
+                id: touches
+                objectName: "videoTouchArea"
+                anchors.fill: parent
+                onPointerDown: (id, x, y) => gestures.pointerDown(id, x, y)
+                onPointerMove: (id, x, y) => gestures.pointerMove(id, x, y)
+                onPointerUp: (id, x, y) => gestures.pointerUp(id)
+                onPointerCancel: id => gestures.pointerCancel(id)
             }
-        }
-        Image {
-            objectName: "feedbackIcon"
-            visible: root.feedbackShown
-            anchors.centerIn: playButton
-            width: S.w(110)
-            height: S.w(110)
-            source: root.playing ? "qrc:/assets/images/video_pause_center.png"
-                                 : "qrc:/assets/images/video_play_center.png"
-            scale: root.feedbackScale
-            opacity: root.feedbackOpacity
-        }
 
-        LevelIndicator {
-            objectName: "volumeIndicator"
-            anchors.centerIn: parent
-            visible: gestures.levels.volumeShown
-            icon: gestures.levels.volumeIcon
-            text: gestures.levels.volumeText
-        }
-        LevelIndicator {
-            objectName: "brightnessIndicator"
-            anchors.centerIn: parent
-            visible: gestures.levels.brightnessShown
-            icon: gestures.levels.brightnessIcon
-            text: gestures.levels.brightnessText
-        }
+            // The play button and the feedback icon share the corner and the scale-fade animation; the icon is centred
+            // on the button, so both grow from the same point.
+            Image {
+                id: playButton
+                objectName: "playButton"
+                visible: root.controller ? root.controller.showPlayButton : false
+                x: S.w(30)
+                y: parent.height - S.h(30) - height
+                width: S.w(120)
+                height: S.w(120)
+                source: "qrc:/assets/images/video_play_center.png"
+                scale: root.feedbackScale
+                opacity: root.feedbackOpacity
+                // Takes the finger, so the tap is not also counted by the surface below.
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: gestures.togglePlayPause()
+                }
+            }
+            Image {
+                objectName: "feedbackIcon"
+                visible: root.feedbackShown
+                anchors.centerIn: playButton
+                width: S.w(110)
+                height: S.w(110)
+                source: root.playing ? "qrc:/assets/images/video_pause_center.png"
+                                     : "qrc:/assets/images/video_play_center.png"
+                scale: root.feedbackScale
+                opacity: root.feedbackOpacity
+            }
 
-        Image {
-            objectName: "lessonLogo"
-            visible: root.controller ? root.controller.showLogo : false
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: S.h(9)
-            width: S.w(315)
-            height: S.h(142)
-            source: "qrc:/assets/images/lesson_logo.png"
-            fillMode: Image.PreserveAspectFit
-            horizontalAlignment: Image.AlignRight
-            smooth: true
-            mipmap: true
-        }
+            LevelIndicator {
+                objectName: "volumeIndicator"
+                anchors.centerIn: parent
+                visible: gestures.levels.volumeShown
+                icon: gestures.levels.volumeIcon
+                text: gestures.levels.volumeText
+            }
+            LevelIndicator {
+                objectName: "brightnessIndicator"
+                anchors.centerIn: parent
+                visible: gestures.levels.brightnessShown
+                icon: gestures.levels.brightnessIcon
+                text: gestures.levels.brightnessText
+            }
 
-        VideoGifWidget {
-            objectName: "titleIcon"
-            visible: root.controller ? root.controller.showTitleIcon && root.controller.titleIcon !== "" : false
-            x: S.w(40)
-            y: S.h(20)
-            width: S.w(256)
-            height: S.w(100)
-            name: root.controller ? root.controller.titleIcon : ""
-        }
+            Image {
+                objectName: "lessonLogo"
+                visible: root.controller ? root.controller.showLogo : false
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: S.h(9)
+                width: S.w(315)
+                height: S.h(142)
+                source: "qrc:/assets/images/lesson_logo.png"
+                fillMode: Image.PreserveAspectFit
+                horizontalAlignment: Image.AlignRight
+                smooth: true
+                mipmap: true
+            }
 
-        SeekOverlay {
-            anchors.fill: parent
-            visible: gestures.seek.seeking
-            seek: gestures.seek
-            segmentName: root.controller ? root.controller.currentSegmentName : ""
-        }
+            VideoGifWidget {
+                objectName: "titleIcon"
+                visible: root.controller ? root.controller.showTitleIcon && root.controller.titleIcon !== "" : false
+                x: S.w(40)
+                y: S.h(20)
+                width: S.w(256)
+                height: S.w(100)
+                name: root.controller ? root.controller.titleIcon : ""
+            }
 
-        GradientProgressPainter {
-            objectName: "videoProgress"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: S.h(4)
-            radius: S.r(10)
-            progress: root.controller ? root.controller.playbackProgress : 0
+            SeekOverlay {
+                anchors.fill: parent
+                visible: gestures.seek.seeking
+                seek: gestures.seek
+                segmentName: root.controller ? root.controller.currentSegmentName : ""
+            }
+
+            GradientProgressPainter {
+                objectName: "videoProgress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: S.h(4)
+                radius: S.r(10)
+                progress: root.controller ? root.controller.playbackProgress : 0
+            }
         }
 
         // The frame's rounded corners: black outside the radius, over everything in the frame.

@@ -65,16 +65,29 @@ Item {
         }
     }
 
+    // The view that was shown before the current one: it stays, still and unchanged, beneath the incoming view
+    // until that one is in place, so a segment change never shows the black page between the two. A video
+    // surface keeps the player's picture until then (the last picture, or the next entry's first once the player
+    // has it) and hands it over at the end.
+    property Item leavingView: null
+
     function rebuild() {
         if (!controller)
             return;
         var kind = controller.contentView;
         var key = controller.contentViewKey(Date.now());
-        // The outgoing view takes no part in the transition.
-        if (currentView)
-            currentView.destroy();
+        // A switch still under way ends at once: its view takes its place and the one it covered goes.
+        if (switchAnimation.running)
+            switchAnimation.complete();
+        finishSwitch();
         var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
-        var view = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key });
+        leavingView = currentView;
+        if (leavingView) {
+            leavingView.enabled = false;
+            if (leavingView.leaving !== undefined)
+                leavingView.leaving = true;
+        }
+        var view = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key, z: 1 });
         currentView = view;
         currentSurface = kind === LessonNavigation.VideoSurface ? view.surfaceGestures : null;
         currentKind = kind;
@@ -82,6 +95,16 @@ Item {
         switchAnimation.target = currentView;
         switchAnimation.from = from;
         switchAnimation.restart();
+    }
+
+    // The incoming view stands in its place: it takes the picture over and the view beneath it goes.
+    function finishSwitch() {
+        if (currentView && currentView.takeOutput !== undefined)
+            currentView.takeOutput();
+        if (leavingView) {
+            leavingView.destroy();
+            leavingView = null;
+        }
     }
 
     Connections {
@@ -116,6 +139,7 @@ Item {
         id: switchAnimation
         property Item target: null
         property real from: 0
+        onFinished: page.finishSwitch()
         NumberAnimation {
             target: switchAnimation.target
             property: "opacity"
