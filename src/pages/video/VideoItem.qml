@@ -20,20 +20,23 @@ Item {
     property Item videoOutputHome
     // The surface's gestures, for the page's keys: space plays and pauses as a double tap here does.
     readonly property VideoSurfaceGestures surfaceGestures: gestures
-    // Set by the page while the next segment's view comes in over this one: only the picture stays.
-    property bool leaving: false
+    // The page disables a surface while the next segment's view comes in over it: it then shows its picture only.
+    readonly property bool leaving: !enabled
+    // Slid and faded into its place.
+    readonly property bool inPlace: opacity >= 1 && x === 0
 
-    // The picture comes here: at once when no other surface shows it, otherwise when the page hands it over (the
-    // surface it leaves keeps it until this one is in place).
+    // The picture comes here: at once when no other surface shows it, otherwise once this surface is in place (the
+    // surface it replaces keeps the picture on screen until then).
     function takeOutput() {
         if (!videoOutput || videoOutput.parent === outputSlot)
             return;
         videoOutput.parent = outputSlot;
         videoOutput.visible = true;
     }
+    onInPlaceChanged: if (inPlace && !leaving) takeOutput()
 
     Component.onCompleted: {
-        if (videoOutput && videoOutput.parent === videoOutputHome)
+        if (videoOutput && (videoOutput.parent === videoOutputHome || inPlace))
             takeOutput();
     }
     Component.onDestruction: {

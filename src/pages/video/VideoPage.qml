@@ -81,12 +81,10 @@ Item {
             switchAnimation.complete();
         finishSwitch();
         var from = controller.dirext < 0 ? -contentHost.width : contentHost.width;
+        // Disabled, the view takes no input and a video surface shows its picture only.
         leavingView = currentView;
-        if (leavingView) {
+        if (leavingView)
             leavingView.enabled = false;
-            if (leavingView.leaving !== undefined)
-                leavingView.leaving = true;
-        }
         var view = componentFor(kind).createObject(contentHost, { x: from, opacity: 0, objectName: key, z: 1 });
         currentView = view;
         currentSurface = kind === LessonNavigation.VideoSurface ? view.surfaceGestures : null;
@@ -97,10 +95,9 @@ Item {
         switchAnimation.restart();
     }
 
-    // The incoming view stands in its place: it takes the picture over and the view beneath it goes.
+    // The incoming view stands in its place (a video surface has taken the picture over as it got there): the view
+    // beneath it goes.
     function finishSwitch() {
-        if (currentView && currentView.takeOutput !== undefined)
-            currentView.takeOutput();
         if (leavingView) {
             leavingView.destroy();
             leavingView = null;
