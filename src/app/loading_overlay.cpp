@@ -6,8 +6,18 @@ LoadingOverlay *LoadingOverlay::instance()
     return overlay;
 }
 
-void LoadingOverlay::show()
+void LoadingOverlay::setCaption(const QString &caption)
 {
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    emit captionChanged();
+}
+
+void LoadingOverlay::show(const QString &caption)
+{
+    if (!caption.isEmpty() || !m_visible)
+        setCaption(caption);
     if (m_visible)
         return;
     m_visible = true;
@@ -16,6 +26,7 @@ void LoadingOverlay::show()
 
 void LoadingOverlay::dismiss()
 {
+    setCaption(QString());
     if (!m_visible)
         return;
     m_visible = false;

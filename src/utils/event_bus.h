@@ -22,6 +22,12 @@ public:
     QString name;
 };
 
+// The campus label under the setting "site" has just been stored (the sign-in's "siteNameGet" answer, which may
+// arrive after the home screen has read the setting).
+class SiteLabelStored : public AppEvent
+{
+};
+
 struct EventBusHistoryEntry
 {
     std::shared_ptr<const AppEvent> event;

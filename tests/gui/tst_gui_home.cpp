@@ -13,8 +13,11 @@
 #include "pages/home/schedule_model.h"
 #include "pages/video/video_controller.h"
 #include "screens.h"
+#include "utils/scheduler.h"
 
 #include <QFontMetricsF>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QPointer>
@@ -115,15 +118,16 @@ private slots:
     void cleanupTestCase() { delete m_app; }
 
     // After loading, the first class that is not over (today's running one in the demo week, which has days of
-    // classes before it) is the top card of the list, at both sizes.
-    void theFirstOpenClassLandsAtTheTop_data()
+    // classes before it) is in view with its day's heading at the top of the list, at both sizes: the teacher sees
+    // which day the class belongs to.
+    void theFirstOpenClassShowsUnderItsDayHeading_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1920x1080") << QSize(1920, 1080);
         QTest::newRow("1366x768") << QSize(1366, 768);
     }
 
-    void theFirstOpenClassLandsAtTheTop()
+    void theFirstOpenClassShowsUnderItsDayHeading()
     {
         QFETCH(QSize, size);
         resizeTo(size.width(), size.height());
@@ -139,16 +143,122 @@ private slots:
                                                            .arg(shown.x()).arg(shown.y()).arg(shown.width())
                                                            .arg(shown.height()).arg(viewport.x()).arg(viewport.y())
                                                            .arg(viewport.width()).arg(viewport.height())));
+        // Today's heading, drawn in white above the card, inside the list.
+        const QDate today = Scheduler::instance()->now().date();
+        const QString day = QString("%1月%2日").arg(today.month()).arg(today.day());
+        QQuickItem *heading = nullptr;
+        for (QQuickItem *candidate : visualItems(list(), "dayHeading"))
+            if (candidate->isVisible() && candidate->property("text").toString().startsWith(day))
+                heading = candidate;
+        QVERIFY2(heading, qPrintable(day));
+        const QRect headingRect = sceneRect(heading);
+        QVERIFY2(viewport.contains(headingRect) && headingRect.bottom() < shown.top(),
+                 qPrintable(QString("heading at %1, card at %2").arg(headingRect.top()).arg(shown.top())));
+        QVERIFY2(lightestColour(shot, headingRect).lightness() > 240, "the heading's white glyphs are drawn");
         const qreal contentY = list()->property("contentY").toReal() - list()->property("originY").toReal();
-        // At the top of the list, unless the end of the list stopped it short: the list is then placed with its
-        // last row at the bottom, the footer's top just below the view's edge (as on a Sunday, the demo week's
-        // last day). The scroll range, which takes in the footer, cannot tell that apart.
+        // The heading's row at the top of the list, unless the end of the list stopped it short (the footer's top
+        // just below the view's edge).
         auto *footer = list()->property("footerItem").value<QQuickItem *>();
         QVERIFY(footer);
         const bool endInView = sceneRect(footer).top() <= viewport.bottom() + 4;
         if (!endInView)
-            QVERIFY2(qAbs(shown.top() - viewport.top()) <= 2, qPrintable(QString::number(shown.top() - viewport.top())));
+            QVERIFY2(headingRect.top() - viewport.top() < DesignScale::instance()->h(54),
+                     qPrintable(QString::number(headingRect.top() - viewport.top())));
         QVERIFY(contentY > 0);
+    }
+
+    // The header's clock and the classes' looks follow the time: once the running class's end has passed, the
+    // header shows the new minute, the class loses its red frame and gets its finished stamp.
+    void theClockAndTheClassLooksFollowTheTime_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theClockAndTheClassLooksFollowTheTime()
+    {
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
+        reloadSchedule();
+        auto *clock = dynamic_cast<QtScheduler *>(Scheduler::instance());
+        QVERIFY2(clock, "the window tests run on the classroom clock");
+        QQuickItem *header = visualItems(window()->contentItem(), "homeDateTime").value(0);
+        QVERIFY(header);
+        QTRY_COMPARE(header->property("text").toString(), HomeController::headerDateText(clock->now()));
+        const QString before = header->property("text").toString();
+        QQuickItem *card = runningCard();
+        QVERIFY(card);
+        QQuickItem *row = card->parentItem();
+        const QString endText = row->property("timeText").toString().mid(6, 5);
+        const QTime end = QTime::fromString(endText, "HH:mm");
+        QVERIFY2(end.isValid(), qPrintable(endText));
+        const QDateTime started = clock->now();
+        QElapsedTimer since;
+        since.start();
+        // Back in the classroom week's time however this check ends.
+        const auto backInTime = [&] { clock->startClockAt(started.addMSecs(since.elapsed())); };
+        auto restore = qScopeGuard(backInTime);
+
+        // Half a minute after the class's end: the card's left edge turns white where the running frame was red,
+        // and the stamp's red strokes lie over its face, where a running card has none.
+        clock->startClockAt(QDateTime(started.date(), end.addSecs(30)));
+        const QRect cardRect = sceneRect(card);
+        const QRect leftEdge(cardRect.left() + 1, cardRect.top() + cardRect.height() / 3, 3, cardRect.height() / 3);
+        QQuickItem *stamp = visualItems(row, "completeStamp").value(0);
+        QVERIFY(stamp);
+        const QRect onFace = sceneRect(stamp).intersected(cardRect.adjusted(6, 6, -6, -6));
+        const auto stampStrokes = [&](const QImage &shot) {
+            int strokes = 0;
+            for (int y = onFace.top(); y <= onFace.bottom(); ++y)
+                for (int x = onFace.left(); x <= onFace.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    strokes += c.red() > 200 && c.red() - c.green() > 50 && c.red() - c.blue() > 30;
+                }
+            return strokes;
+        };
+        QImage shot;
+        QTRY_VERIFY2_WITH_TIMEOUT((shot = grab(window()), pixelsNear(shot, leftEdge, QColor("#FF3854"), 60) == 0
+                                                              && stampStrokes(shot) > 200),
+                                  qPrintable(QString("edge %1, %2 stamp pixels")
+                                                 .arg(averageColour(shot, leftEdge).name())
+                                                 .arg(stampStrokes(shot))),
+                                  4000);
+        saveScreenshot(shot, QString("home_clock_moved_%1").arg(size.width()));
+        // The header shows the new minute, its glyphs drawn.
+        QCOMPARE(header->property("text").toString().right(5), endText);
+        QVERIFY(header->property("text").toString() != before);
+        QVERIFY(lightestColour(shot, sceneRect(header)).lightness() > 240);
+        backInTime();
+        restore.dismiss();
+        QTRY_COMPARE(header->property("text").toString(), HomeController::headerDateText(clock->now()));
+        reloadSchedule();
+    }
+
+    // Every text of the home screen is at least 12 px and stands out from what is behind it, at both sizes.
+    void everyTextIsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void everyTextIsReadable()
+    {
+        QFETCH(QSize, size);
+        resizeTo(size.width(), size.height());
+        QVERIFY(waitForFrames(window(), 2));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("home_texts_%1").arg(size.width()));
+        QQuickItem *page = visibleItem(window(), "homePage");
+        QVERIFY(page);
+        const QStringList faults = unreadableTexts(page, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        // The campus stored at this first sign-in on the machine reached the profile card.
+        QQuickItem *authorization = visibleItem(window(), "homeAuthorization");
+        QVERIFY(authorization);
+        QVERIFY(authorization->property("text").toString().contains("西湖校区"));
+        QVERIFY(lightestColour(shot, sceneRect(authorization)).lightness() > 170);
     }
 
     // A lesson opened over the home screen and closed again leaves the schedule where the teacher had scrolled.

@@ -249,6 +249,49 @@ private slots:
         resizeTo(1920, 1080);
     }
 
+    // A lesson that is slow to load shows it at a size a class can see: the animated picture scaled up, and the
+    // lesson's name under it, from the tap on the class on.
+    void aSlowLessonLoadShowsTheLessonsName_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aSlowLessonLoadShowsTheLessonsName()
+    {
+        QFETCH(QSize, size);
+        if (lesson())
+            backHome();
+        resizeTo(size.width(), size.height());
+        QVERIFY(m_service->setFailure("lesson", "slow", {{"delay_ms", 3000}}));
+        openLessonNamed(QStringLiteral("快速体验课"));
+        QTRY_VERIFY(LoadingOverlay::instance()->isVisible());
+        QVERIFY(waitForPagesSettled(window()));
+        QVERIFY(waitForFrames(window(), 3));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("lesson_loading_%1").arg(size.width()));
+        QVERIFY(lesson()->loadState() == VideoPageController::Loading);
+        QQuickItem *picture = item("loadingPicture");
+        QQuickItem *caption = item("loadingCaption");
+        QVERIFY(picture && caption);
+        QVERIFY2(caption->property("text").toString().endsWith(QStringLiteral("快速体验课")),
+                 qPrintable(caption->property("text").toString()));
+        QVERIFY2(lightestColour(shot, sceneRect(caption)).lightness() > 240, "the lesson's name is drawn");
+        // The picture's coloured dots at the scaled-up size: many pixels of its cyan and red in its box.
+        const QRect box = sceneRect(picture);
+        const int cyan = pixelsNear(shot, box, QColor(0x46, 0xF6, 0xDA), 60);
+        const int red = pixelsNear(shot, box, QColor(0xFF, 0x33, 0x5A), 60);
+        const int enough = int(DesignScale::instance()->r(212) * DesignScale::instance()->r(152)) / 60;
+        QVERIFY2(cyan + red > enough, qPrintable(QString("%1 cyan, %2 red, %3 wanted").arg(cyan).arg(red).arg(enough)));
+        const QStringList faults = unreadableTexts(visibleItem(window(), "loadingCard"), shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QVERIFY(m_service->clearFailure("lesson"));
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 15000);
+        backHome();
+        resizeTo(1920, 1080);
+    }
+
     // A video that cannot be fetched: the indicator goes and the screen says so over the video, with a retry that
     // falls back to the other quality; the lesson stays usable and steps on.
     void brokenVideoLeavesTheLessonUsable()

@@ -302,6 +302,21 @@ private slots:
         QCOMPARE(home->bgIndex(), 0);
     }
 
+    // On a machine where no campus label was ever stored, the home screen opens before the label's answer arrives:
+    // its authorisation line appears when the answer does.
+    void theCampusLabelReachesAHomeScreenAlreadyOpen()
+    {
+        QVERIFY(!StorageService::getString("site"));
+        QVERIFY(m_service->setFailure("siteNameGet", "slow", {{"delay_ms", 1500}}));
+        type(m_service->demoMobile(), m_service->demoPassword());
+        m_screen->signInTapped();
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        auto *home = InstanceRegistry::instance()->put(new HomeController);
+        QCOMPARE(home->authorizedSite(), QString());
+        waitForFlow();
+        QTRY_COMPARE(home->authorizedSite(), QString("浙江省杭州市·西湖校区"));
+    }
+
     // Each failure leaves the panel without classes and names the cause it knows, not always the network.
     void scheduleFailuresLeaveThePanelEmpty_data()
     {

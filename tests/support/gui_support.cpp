@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QTextDocument>
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -582,4 +584,86 @@ QPoint ringPoint(QQuickWindow *window, qreal radius, qreal degrees)
                 : QPoint(-1, -1);
 }
 
+} // namespace GuiSupport
+
+namespace GuiSupport {
+namespace {
+// Every item below `root` whose own and inherited visibility and opacity let it be seen.
+struct SeenItem
+{
+    QQuickItem *item;
+    qreal opacity;
+    QRect clip; // what the clipping items around it let show, in window coordinates
+};
+
+void seenItems(QQuickItem *item, qreal opacity, QRect clip, QList<SeenItem> &out)
+{
+    if (!item->isVisible() || item->opacity() * opacity < 0.05)
+        return;
+    const qreal shown = item->opacity() * opacity;
+    if (item->clip())
+        clip = clip.intersected(sceneRect(item));
+    if (clip.isEmpty())
+        return;
+    out << SeenItem{item, shown, clip};
+    for (QQuickItem *child : item->childItems())
+        seenItems(child, shown, clip, out);
+}
+
+QColor medianColour(const QImage &image, const QRect &region)
+{
+    std::vector<QRgb> pixels;
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            pixels.push_back(image.pixel(x, y));
+    if (pixels.empty())
+        return {};
+    std::sort(pixels.begin(), pixels.end(),
+              [](QRgb a, QRgb b) { return luminance(QColor(a)) < luminance(QColor(b)); });
+    return QColor(pixels[pixels.size() / 2]);
+}
+} // namespace
+
+QStringList unreadableTexts(QQuickItem *root, const QImage &shot)
+{
+    QStringList faults;
+    QList<SeenItem> items;
+    for (QQuickItem *child : root->childItems())
+        seenItems(child, root->opacity(), shot.rect(), items);
+    for (const auto &[item, opacity, clip] : std::as_const(items)) {
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput"))
+            continue;
+        const QString text = item->property(item->inherits("QQuickTextInput") ? "displayText" : "text").toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        // Only the part that shows; a text mostly cut off by a scrolling list is not read there.
+        const QRect whole = sceneRect(item);
+        const QRect area = whole.intersected(clip);
+        if (area.height() < whole.height() * 0.9 || area.width() < 4)
+            continue;
+        const QFont font = item->property("font").value<QFont>();
+        const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        const QString name = (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                            : item->objectName())
+                             + " \"" + text.left(16) + "\"";
+        if (pixels < 12)
+            faults << QStringLiteral("%1: %2 px").arg(name).arg(pixels);
+        // Rich text carries its colours in its markup; its size still counts.
+        if (item->inherits("QQuickText") && item->property("textFormat").toInt() != 0 /* Text.PlainText */
+            && Qt::mightBeRichText(text))
+            continue;
+        const int margin = qMax(4, area.height() / 3);
+        const QColor behind = medianColour(shot, area.adjusted(-margin, -margin / 2, margin, margin / 2));
+        QColor colour = item->property("color").value<QColor>();
+        const qreal alpha = colour.alphaF() * opacity;
+        colour = QColor::fromRgbF(colour.redF() * alpha + behind.redF() * (1 - alpha),
+                                  colour.greenF() * alpha + behind.greenF() * (1 - alpha),
+                                  colour.blueF() * alpha + behind.blueF() * (1 - alpha));
+        const double ratio = contrastRatio(colour, behind);
+        if (ratio < 4.5)
+            faults << QStringLiteral("%1: %2 on %3, %4 : 1").arg(name, colour.name(), behind.name()).arg(ratio, 0, 'f', 2);
+    }
+    return faults;
+}
 } // namespace GuiSupport

@@ -102,17 +102,23 @@ private slots:
         QTest::addColumn<QString>("days");
         QTest::addColumn<int>("row"); // -1: nothing to scroll to
         QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("headingRow");
         const QString open = QString::fromStdString(lesson("2024-03-14", "11:00", "11:40").dump());
         const QString over = QString::fromStdString(lesson("2024-03-14", "08:00", "08:40").dump());
-        QTest::newRow("first class open") << "[{\"lessons\":[" + open + "]}]" << 1 << 54;
+        QTest::newRow("first class open") << "[{\"lessons\":[" + open + "]}]" << 1 << 54 << 0;
         QTest::newRow("second day, third class overall")
-            << "[{\"lessons\":[" + over + "," + over + "]},{\"lessons\":[" + open + "]}]" << 4 << 2 * 96 + 2 * 54;
+            << "[{\"lessons\":[" + over + "," + over + "]},{\"lessons\":[" + open + "]}]" << 4 << 2 * 96 + 2 * 54
+            << 3;
         QTest::newRow("days without lessons keep their headings")
             << "[{\"day\":\"3月13日\"},{\"lessons\":[]},{\"lessons\":[" + over + "," + open + "]}]" << 4
-            << 1 * 96 + 3 * 54;
-        QTest::newRow("unparsable end is not over") << R"([{"lessons":[{"end_time":"later"}]}])" << 1 << 54;
-        QTest::newRow("every class over") << "[{\"lessons\":[" + over + "]},{\"lessons\":[" + over + "]}]" << -1 << -1;
-        QTest::newRow("no days") << "[]" << -1 << -1;
+            << 1 * 96 + 3 * 54 << 2;
+        QTest::newRow("after classes over on its own day")
+            << "[{\"lessons\":[" + over + "]},{\"lessons\":[" + over + "," + over + "," + open + "]}]" << 5
+            << 3 * 96 + 2 * 54 << 2;
+        QTest::newRow("unparsable end is not over") << R"([{"lessons":[{"end_time":"later"}]}])" << 1 << 54 << 0;
+        QTest::newRow("every class over") << "[{\"lessons\":[" + over + "]},{\"lessons\":[" + over + "]}]" << -1 << -1
+                                          << -1;
+        QTest::newRow("no days") << "[]" << -1 << -1 << -1;
     }
 
     void scrollPlace()
@@ -120,16 +126,22 @@ private slots:
         QFETCH(QString, days);
         QFETCH(int, row);
         QFETCH(int, offset);
+        QFETCH(int, headingRow);
         const Json parsed = Json::parse(days.toStdString());
         const auto found = firstOpenClass(parsed, at("2024-03-14 09:00:00"));
         QCOMPARE(found ? found->row : -1, row);
         QCOMPARE(found ? found->offset : -1, offset);
+        QCOMPARE(found ? found->headingRow : -1, headingRow);
         if (!found)
             return;
         // The row is the model's row of that class, and the offset the heights of the rows above it.
         ScheduleModel model;
         model.setDays(parsed);
         QVERIFY(model.lessonAt(row) == parsed.back()["lessons"].back());
+        // The heading row is the heading of that class's day.
+        QCOMPARE(model.data(model.index(headingRow), ScheduleModel::KindRole).toString(), QString("day"));
+        for (int r = headingRow + 1; r <= row; ++r)
+            QCOMPARE(model.data(model.index(r), ScheduleModel::KindRole).toString(), QString("class"));
         int above = 0;
         for (int r = 0; r < row; ++r)
             above += model.data(model.index(r), ScheduleModel::RowHeightRole).toInt();
@@ -160,6 +172,7 @@ private slots:
         QCOMPARE(scrolled.count(), 1);
         QCOMPARE(scrolled.first().at(0).toReal(), 54.0);
         QCOMPARE(scrolled.first().at(1).toInt(), 1);
+        QCOMPARE(scrolled.first().at(2).toInt(), 0);
     }
 
     // A reload clears the days, then fills them: two changes, one jump, a full wait after the last of them. The
@@ -187,6 +200,43 @@ private slots:
         QVERIFY(!scroller.isPending());
         time.scheduler.advance(1000);
         QCOMPARE(scrolled.count(), 1);
+    }
+
+    // While the screen lives the header follows the clock minute by minute, and so do the classes' running and over
+    // looks: the running class of 09:00 is over at 09:40 and the next one runs.
+    void theHeaderAndTheClassesFollowTheClock()
+    {
+        ScopedManualScheduler time;
+        time.scheduler.setNow(at("2024-03-14 09:38:30"));
+        HomeController home;
+        home._applyIndex({{"lessons", Json::array({{{"lessons", {lesson("2024-03-14", "09:00", "09:39"),
+                                                                 lesson("2024-03-14", "09:40", "10:20")}}}})}});
+        home.startClock();
+        ScheduleModel *rows = home.schedule();
+        const auto running = [rows](int row) { return rows->data(rows->index(row), ScheduleModel::RunningRole).toBool(); };
+        const auto over = [rows](int row) { return rows->data(rows->index(row), ScheduleModel::OverRole).toBool(); };
+        QCOMPARE(home.headerDate(), QString("3月14日 星期四  09:38"));
+        QVERIFY(running(1) && !over(1));
+        QVERIFY(!running(2));
+        QSignalSpy header(&home, &HomeController::headerDateChanged);
+        QSignalSpy looks(rows, &QAbstractItemModel::dataChanged);
+        time.scheduler.advance(29000);
+        QCOMPARE(header.count(), 0);
+        QCOMPARE(looks.count(), 0);
+        time.scheduler.advance(1000);
+        QCOMPARE(home.headerDate(), QString("3月14日 星期四  09:39"));
+        QCOMPARE(header.count(), 1);
+        QCOMPARE(looks.count(), 1);
+        QVERIFY(looks.first().at(2).value<QList<int>>().contains(ScheduleModel::RunningRole));
+        time.scheduler.advance(60000);
+        QCOMPARE(home.headerDate(), QString("3月14日 星期四  09:40"));
+        QVERIFY(over(1) && !running(1));
+        QVERIFY(running(2));
+        // A clock set forward (or a machine back from sleep) is followed within a second.
+        time.scheduler.setNow(at("2024-03-14 10:25:00"));
+        time.scheduler.advance(1000);
+        QCOMPARE(home.headerDate(), QString("3月14日 星期四  10:25"));
+        QVERIFY(over(2));
     }
 
     void maskedPhone_data()

@@ -47,19 +47,20 @@ Item {
             smooth: true
         }
 
-        // Header: date and time on the left (taken once, when the screen is laid out), logo right.
+        // Header: date and time on the left (following the clock), logo right.
         Text {
             objectName: "homeDateTime"
             x: S.w(110)
             anchors.verticalCenter: logo.verticalCenter
             textFormat: Text.PlainText
-            text: page.controller ? page.controller.headerDateNow() : ""
+            text: page.controller ? page.controller.headerDate : ""
             color: "white"
             font.family: S.regular
             font.pixelSize: S.fs(30)
         }
         LogoBlock {
             id: logo
+            objectName: "homeLogo"
         }
 
         Item {
@@ -83,6 +84,8 @@ Item {
                 id: schedulePanel
                 objectName: "schedulePanel"
                 backdrop: background
+                shadeColor: S.cardShade
+                fillColor: S.cardFill
                 x: profilePanel.width + S.w(71)
                 width: parent.width - x
                 height: parent.height
@@ -105,6 +108,9 @@ Item {
         // under a lesson, an unset model would drop the rows and the place the teacher had scrolled to.
         model: page.controller ? page.controller.schedule : null
         boundsBehavior: Flickable.StopAtBounds
+        // Rows on whole pixels: at a scaled size the design heights fall between pixels, and the same place could
+        // be drawn a fraction of a pixel off after the list was laid out again (its text then looked different).
+        pixelAligned: true
         cacheBuffer: S.h(400)
         footer: Item { width: 1; height: S.h(26) }
         delegate: ScheduleRow {
@@ -197,21 +203,25 @@ Item {
         objectName: "scheduleScroller"
         model: page.controller ? page.controller.schedule : null
         window: page.Window.window
-        // The list knows its rows' real heights and its own range: the row goes to the top, or as
-        // near as the end of the list allows.
-        onScrollTo: (designOffset, row) => scheduleList.positionViewAtIndex(row, ListView.Beginning)
+        // The list knows its rows' real heights and its own range: the class's day heading goes to the top (or as
+        // near as the end of the list allows), so the teacher sees which day it is; if the class then lies below
+        // the view, it is brought in at the bottom.
+        onScrollTo: (designOffset, row, headingRow) => {
+            scheduleList.positionViewAtIndex(headingRow, ListView.Beginning);
+            scheduleList.positionViewAtIndex(row, ListView.Contain);
+        }
     }
     Connections {
         target: page.controller
         function onLessonDaysChanged() { scroller.schedule() }
     }
 
+    // In the top right corner beside the logo, not over it: laid over the logo, its version and progress were
+    // printed across the picture.
     UpdateBanner {
         objectName: "updateBanner"
-        anchors.top: parent.top
-        anchors.topMargin: S.h(40)
-        anchors.right: parent.right
-        anchors.rightMargin: S.w(40)
+        y: S.h(40)
+        x: logo.x - S.w(24) - width
         controller: page.controller
         visible: page.controller !== null && page.controller.hasUpdate
     }

@@ -7,6 +7,8 @@ import "../../components"
 // footer and authorisation line.
 FrostedPanel {
     id: root
+    shadeColor: S.cardShade
+    fillColor: S.cardFill
     property var controller
     readonly property var profile: controller ? controller.profile : ({})
 

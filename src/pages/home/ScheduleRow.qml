@@ -54,7 +54,7 @@ Item {
             width: S.w(150)
             textFormat: Text.PlainText
             text: row.isDay ? "" : row.timeText
-            color: row.running ? S.accent : "black"
+            color: row.running ? S.accentOnLight : "black"
             font.family: S.bold
             font.weight: Font.Bold
             font.pixelSize: S.fs(22)
@@ -73,7 +73,7 @@ Item {
                 text: row.isDay ? "" : row.ab
                 color: "#333333"
                 font.family: S.regular
-                font.pixelSize: S.fs(18)
+                font.pixelSize: S.fsText(18)
                 elide: Text.ElideRight
             }
             Row {
@@ -117,9 +117,10 @@ Item {
             Text {
                 visible: !row.isDay && row.over
                 text: "课程完成"
-                color: Qt.rgba(0, 0, 0, 0.4)
+                // Faint beside the title, but 4.5 : 1 on the white card (black at 40 % gave 2.8 : 1).
+                color: Qt.rgba(0, 0, 0, 0.56)
                 font.family: S.regular
-                font.pixelSize: S.fs(16)
+                font.pixelSize: S.fsText(16)
             }
         }
 

@@ -42,7 +42,7 @@ Rectangle {
                                                  ? root.controller.versionInfo.version : "")
                         color: "white"
                         font.family: S.regular
-                        font.pixelSize: S.fs(18)
+                        font.pixelSize: S.fsText(18)
                     }
                     Text {
                         text: "›"
@@ -59,7 +59,7 @@ Rectangle {
                           : "已下载" + root.controller.downloadedMb + "/" + root.controller.totalMb + "MB"
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.family: S.regular
-                    font.pixelSize: S.fs(16)
+                    font.pixelSize: S.fsText(16)
                 }
             }
             GradientButton {

@@ -1,5 +1,6 @@
 #include "pages/home/home_controller.h"
 
+#include "app/loading_overlay.h"
 #include "app/navigator.h"
 #include "components/custom_dialog.h"
 #include "entity/json_convert_content.h"
@@ -45,10 +46,39 @@ void HomeController::onStart()
         setBgIndex(jsonConvert.convertField<int>(top->arguments, "bgIndex").value_or(0));
     getData();
     getAuthorize();
+    startClock();
+    // On the first sign-in on a machine the setting is read here before the campus answer has stored it.
+    m_siteStored = eventBus().on<SiteLabelStored>([this](const SiteLabelStored &) { getAuthorize(); });
+}
+
+void HomeController::startClock()
+{
+    if (m_clock)
+        Scheduler::instance()->cancel(m_clock);
+    followClock();
+    // Read every second rather than woken once a minute: a wall clock set anew or a machine back from sleep shows
+    // the right minute within a second, not up to a minute later.
+    m_clock = Scheduler::instance()->periodic(1000, this, [this] { followClock(); });
+}
+
+void HomeController::followClock()
+{
+    const QDateTime now = Scheduler::instance()->now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (minute == m_minute)
+        return;
+    m_minute = minute;
+    const QString header = headerDateText(now);
+    if (header != m_headerDate) {
+        m_headerDate = header;
+        emit headerDateChanged();
+    }
+    m_schedule->refreshTimes();
 }
 
 void HomeController::onClose()
 {
+    m_siteStored.cancel();
     qDebug().noquote() << "首页销毁";
 }
 
@@ -239,6 +269,8 @@ void HomeController::openLesson(int row)
     const Json lesson = m_schedule->lessonAt(row);
     if (!lesson.is_object())
         return;
+    // The indicator goes up with the tap and names the lesson, so a slow load shows what is coming.
+    LoadingOverlay::instance()->show(m_schedule->data(m_schedule->index(row), ScheduleModel::TitleRole).toString());
     Navigator::instance()->pushNamed(QStringLiteral("video"), LessonRoute::argumentsFrom(lesson));
 }
 
@@ -327,11 +359,6 @@ QString HomeController::headerDateText(const QDateTime &when)
     const QDate d = when.date();
     return QString::number(d.month()) + QStringLiteral("月") + QString::number(d.day()) + QStringLiteral("日 ") +
            DateUtil::weekDayFromDateTime(d) + QStringLiteral("  ") + when.toString(QStringLiteral("HH:mm"));
-}
-
-QString HomeController::headerDateNow() const
-{
-    return headerDateText(Scheduler::instance()->now());
 }
 
 void registerHomeScreen()

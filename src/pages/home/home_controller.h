@@ -4,6 +4,7 @@
 
 #include "app/instance_registry.h"
 #include "pages/home/schedule_model.h"
+#include "utils/event_bus.h"
 
 #include <QVariantMap>
 
@@ -38,6 +39,8 @@ class HomeController : public Controller
     Q_PROPERTY(QString apkPath READ apkPath NOTIFY apkPathChanged)
     Q_PROPERTY(bool isDownloadCompleted READ isDownloadCompleted NOTIFY isDownloadCompletedChanged)
     Q_PROPERTY(bool isShow READ isShow NOTIFY isShowChanged)
+    // The header's date and time, following the program's clock minute by minute while the screen lives.
+    Q_PROPERTY(QString headerDate READ headerDate NOTIFY headerDateChanged)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -73,6 +76,7 @@ public:
     QString apkPath() const { return m_apkPath; }
     bool isDownloadCompleted() const { return m_isDownloadCompleted; }
     bool isShow() const { return m_isShow; }
+    QString headerDate() const { return m_headerDate; }
 
     // Reads bgIndex from the arguments of the home route on top, then loads.
     void onStart() override;
@@ -110,7 +114,8 @@ public:
 
     // The header line: "3月14日 星期四  09:05".
     static QString headerDateText(const QDateTime &when);
-    Q_INVOKABLE QString headerDateNow() const;
+    // Starts following the clock (the screen's start does): the header and the classes' looks change with it.
+    void startClock();
     Q_INVOKABLE QString bgImageFor(int index) const;
 
 signals:
@@ -130,6 +135,7 @@ signals:
     void apkPathChanged();
     void isDownloadCompletedChanged();
     void isShowChanged();
+    void headerDateChanged();
 
 private:
     void setBgIndex(int index);
@@ -137,6 +143,9 @@ private:
     void finishLoading();
     void setScheduleFailed(bool failed, const QString &reason = QString());
     void setScheduleLoading(bool loading);
+    // Reads the clock: a new minute renews the header and the classes' running and over looks.
+    void followClock();
+    Scheduler::TimerId m_clock = 0;
 
     Json m_profile = Json::object();
     Json m_lessonDays = Json::array();
@@ -156,6 +165,10 @@ private:
     QString m_apkPath;
     bool m_isDownloadCompleted = false;
     bool m_isShow = false;
+    QString m_headerDate;
+    qint64 m_minute = -1;
+    // The label stored by the sign-in after this screen read the setting.
+    EventBus::Subscription m_siteStored;
 
     static inline std::function<void(const Json &)> s_updateDialogOpener;
 };

@@ -53,10 +53,11 @@ std::optional<ListPlace> firstOpenClass(const Json &lessonDays, const QDateTime 
         if (!day.is_object() || !day.contains("lessons") || !day["lessons"].is_array())
             continue;
         const int headings = int(d + 1);
+        const int headingRow = int(d) + classesBefore;
         for (const Json &lesson : day["lessons"]) {
             if (!isAfterTime(text(lesson, "schedule_date"), text(lesson, "end_time"), now))
                 return ListPlace{headings + classesBefore,
-                                 headings * kDayHeadingHeight + classesBefore * kClassRowHeight};
+                                 headings * kDayHeadingHeight + classesBefore * kClassRowHeight, headingRow};
             ++classesBefore;
         }
     }
@@ -102,6 +103,13 @@ void ScheduleModel::setDays(const nlohmann::ordered_json &days)
             m_rows.push_back({int(d), int(l), l + 1 == lessons.size()});
     }
     endResetModel();
+}
+
+void ScheduleModel::refreshTimes()
+{
+    if (m_rows.empty())
+        return;
+    emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RunningRole, OverRole});
 }
 
 int ScheduleModel::rowCount(const QModelIndex &parent) const
@@ -252,7 +260,7 @@ int ScheduleScroller::run()
             qDebug().noquote() << "未找到需要滚动的未完成项";
             return -1;
         }
-        emit scrollTo(place->offset, place->row);
+        emit scrollTo(place->offset, place->row, place->headingRow);
         return place->offset;
     } catch (const std::exception &e) {
         qDebug().noquote() << "滚动过程中出现错误: " + QString::fromUtf8(e.what());

@@ -32,11 +32,12 @@ bool isInTime(const QString &scheduleDate, const QString &beginTime, const QStri
 // The class is over: now >= end. False when a text does not parse.
 bool isAfterTime(const QString &scheduleDate, const QString &endTime, const QDateTime &now);
 // Where the first class that is not over lies in the list: its row (day headings count as
-// rows, one per day) and the design-height offset of its top.
+// rows, one per day), the design-height offset of its top, and the row of its day's heading.
 struct ListPlace
 {
     int row;
     int offset;
+    int headingRow;
 };
 // The first class that is not over, or nullopt when every class is over.
 std::optional<ListPlace> firstOpenClass(const Json &lessonDays, const QDateTime &now);
@@ -75,6 +76,8 @@ public:
 
     // The class map of a class row (null for a heading row).
     nlohmann::ordered_json lessonAt(int row) const;
+    // The clock has moved on: every class row's running and over states are read again.
+    void refreshTimes();
 
 private:
     struct Row
@@ -119,9 +122,9 @@ signals:
     void modelChanged();
     void windowChanged();
     void pendingChanged();
-    // The view jumps, without animation, so that the row at this design-height offset lies at
-    // its top (limited by its range).
-    void scrollTo(qreal designOffset, int row);
+    // The view jumps, without animation, so that the heading of the class's day lies at its top with the class
+    // (`row`, at this design-height offset) in view; when both do not fit, the class is shown.
+    void scrollTo(qreal designOffset, int row, int headingRow);
 
 private:
     QPointer<ScheduleModel> m_model;

@@ -8,6 +8,7 @@
 #include "pages/login/login_controller.h"
 #include "utils/agent.h"
 #include "utils/config.h"
+#include "utils/event_bus.h"
 #include "utils/scheduler.h"
 #include "utils/storage_service.h"
 #include "utils/usage_ticks.h"
@@ -177,8 +178,10 @@ void LoginScreen::getAuthorizeAfterLogin(const QString &deviceId)
                 return;
             }
         }
-        if (const auto label = siteLabel(result))
+        if (const auto label = siteLabel(result)) {
             StorageService::setString(QStringLiteral("site"), *label);
+            eventBus().publish(std::make_shared<SiteLabelStored>());
+        }
     });
 }
 

@@ -142,6 +142,8 @@ VideoPageController::~VideoPageController()
 
 void VideoPageController::onStart()
 {
+    // The lesson's name the indicator was raised with, for the indicator of a reload.
+    m_loadingCaption = LoadingOverlay::instance()->caption();
     initData();
 }
 
@@ -201,7 +203,7 @@ void VideoPageController::reload()
     if (m_closed || loadState() != LoadFailed)
         return;
     m_content->setLoadState(Loading);
-    LoadingOverlay::instance()->show();
+    LoadingOverlay::instance()->show(m_loadingCaption);
     getLessonList([this](const Json &) { onLessonLoaded(); });
 }
 

@@ -432,6 +432,7 @@ private:
     LessonPlayback *m_playback;
     LessonNavigation *m_navigation;
     bool m_closed = false;
+    QString m_loadingCaption;
 
     // Tool ring and catalog panel.
     bool m_toolVisible = false;
