@@ -11,13 +11,19 @@ Column {
     property alias authorizationName: authorization.objectName
     spacing: S.h(10)
 
+    // Chinese may break between any two characters; a word joiner (U+2060) between the characters of a word keeps
+    // the line from breaking inside it ("使" at the end of one line, "用" at the start of the next).
+    function keepTogether(word) {
+        return word.split("").join("\u2060");
+    }
+
     Text {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "Quorin双师课堂 版权所有"
         color: "white"
         font.family: S.regular
-        font.pixelSize: S.fs(20)
+        font.pixelSize: S.fsText(20)
         wrapMode: Text.Wrap
     }
     Text {
@@ -25,11 +31,14 @@ Column {
         visible: root.site.length > 0
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: root.site.length > 0 ? "授权" + root.site + "使用，侵权必究" : ""
+        text: root.site.length > 0
+              ? root.keepTogether("授权") + root.site + root.keepTogether("使用") + "，" + root.keepTogether("侵权必究")
+              : ""
         textFormat: Text.PlainText
-        color: Qt.rgba(1, 1, 1, 0xB3 / 255)
+        // Fainter than the line above it, but bright on the card that darkens the photograph.
+        color: Qt.rgba(1, 1, 1, 0xCC / 255)
         font.family: S.regular
-        font.pixelSize: S.fs(18)
+        font.pixelSize: S.fsText(18)
         wrapMode: Text.Wrap
     }
 }

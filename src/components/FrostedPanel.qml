@@ -8,6 +8,8 @@ Item {
     property Item backdrop
     property real radius: S.r(16)
     property color fillColor: Qt.rgba(1, 1, 1, 0x59 / 255)
+    // Laid over the blur under the fill: darkens what shows through (transparent: nothing).
+    property color shadeColor: "transparent"
     property color borderColor: Qt.rgba(1, 1, 1, 0x30 / 255)
     property real borderWidth: S.w(1)
     // Gaussian sigma in design units, as the blur is specified.
@@ -64,6 +66,12 @@ Item {
             cornerRadius: root.radius / root.reduction
             pixelSize: 1 / root.reduction
         }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.shadeColor.a > 0
+        color: root.shadeColor
     }
     Rectangle {
         anchors.fill: parent

@@ -30,7 +30,7 @@ Rectangle {
         anchors.centerIn: parent
         color: "white"
         font.family: S.regular
-        font.pixelSize: S.fs(root.fontSize)
+        font.pixelSize: S.fsText(root.fontSize)
     }
     MouseArea {
         anchors.fill: parent

@@ -47,6 +47,7 @@ Item {
         MouseArea { anchors.fill: parent }
 
         Image {
+            id: picture
             objectName: "updateDialogPicture"
             anchors.top: parent.top
             anchors.topMargin: 12
@@ -95,6 +96,7 @@ Item {
             }
             Item { width: 1; height: 10 }
             FrostedPanel {
+                id: version
                 objectName: "updateDialogVersion"
                 x: 30
                 width: 80
@@ -116,11 +118,15 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     // Opaque: white at 70 % over the chip would fall to about 3.5 : 1.
                     color: "white"
-                    font.pixelSize: 12
+                    font.pixelSize: 13
                     font.weight: Font.Medium
                 }
             }
-            Item { width: 1; height: 16 }
+            // The note starts below the corner picture: over the cloud its lines could not be read.
+            Item {
+                width: 1
+                height: Math.max(16, picture.y + picture.height + 10 - (column.y + version.y + version.height))
+            }
             Text {
                 objectName: "updateDialogNote"
                 x: 30
@@ -129,7 +135,9 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "white"
-                font.pixelSize: 12
+                // Above the 12 of the design: the note is what the teacher reads to decide.
+                font.pixelSize: 14
+                lineHeight: 1.2
             }
             Item { width: 1; height: 24 }
             // The whole row answers a tap, not only the button.

@@ -249,6 +249,47 @@ private slots:
         resizeTo(1920, 1080);
     }
 
+    // The seek overlay's texts (segment name, target time over length) stand on a dark plate of their own: readable
+    // over the brightest picture, at both sizes.
+    void theSeekOverlayIsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theSeekOverlayIsReadable()
+    {
+        QFETCH(QSize, size);
+        if (lesson())
+            backHome();
+        resizeTo(size.width(), size.height());
+        openLessonNamed(QStringLiteral("分数的初步认识"));
+        QTRY_COMPARE_WITH_TIMEOUT(lesson()->loadState(), int(VideoPageController::Loaded), 10000);
+        QVERIFY(waitForPicture());
+        waitForViewSettled();
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance()->isVisible(), 5000);
+        const QRect frame = videoRect();
+        const QPoint from(frame.center().x() - frame.width() / 6, frame.center().y());
+        fingerDrag(from, QPoint(frame.width() / 8, 0), 8, false);
+        QTRY_VERIFY(item("seekOverlay"));
+        QVERIFY(waitForFrames(window(), 2));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("lesson_seek_texts_%1").arg(size.width()));
+        const QStringList faults = unreadableTexts(item("seekOverlay"), shot);
+        // The time is drawn in cyan and white; what lies behind it keeps both at 4.5 : 1.
+        const QRect time = sceneRect(item("seekTime"));
+        QTest::touchEvent(window(), m_touch).release(0, from + QPoint(frame.width() / 8, 0));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        const QColor behind = medianColour(shot, time);
+        for (const QColor &ink : {QColor("#1EF9FF"), QColor(Qt::white)})
+            QVERIFY2(contrastRatio(ink, behind) >= 4.5,
+                     qPrintable(QString("%1 on %2: %3").arg(ink.name(), behind.name()).arg(contrastRatio(ink, behind))));
+        QVERIFY(pixelsNear(shot, time, QColor("#1EF9FF"), 60) > 10);
+        backHome();
+        resizeTo(1920, 1080);
+    }
+
     // A lesson that is slow to load shows it at a size a class can see: the animated picture scaled up, and the
     // lesson's name under it, from the tap on the class on.
     void aSlowLessonLoadShowsTheLessonsName_data()

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -197,6 +198,103 @@ private slots:
         QString why;
         QVERIFY2(showsLoginLogo(window(), shot, &why), qPrintable(why));
         verifyClockDrawn(shot);
+    }
+
+    // Every text of the sign-in screen (hints, footer, the authorisation line, clock, button) is at least 12 px and
+    // stands out from what is behind it, and the authorisation line breaks between words, never inside "使用".
+    void everyTextIsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void everyTextIsReadable()
+    {
+        QFETCH(QSize, size);
+        QCOMPARE(Navigator::instance()->topName(), QString("login"));
+        resizeTo(size.width(), size.height());
+        QVERIFY(waitForImages(window()->contentItem()));
+        QVERIFY(waitForFrames(window(), 2));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("signin_texts_%1").arg(size.width()));
+        QQuickItem *page = visibleItem(window(), "loginPage");
+        QVERIFY(page);
+        const QStringList faults = unreadableTexts(page, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+
+        QQuickItem *auth = item("loginAuthorization");
+        QVERIFY(auth && auth->isVisible());
+        // Laid out as the line lays itself out: the same text, font and width.
+        const QString text = auth->property("text").toString();
+        QTextLayout layout(text, auth->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(auth->width());
+            lines << text.mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        }
+        layout.endLayout();
+        QCOMPARE(lines.size(), auth->property("lineCount").toInt());
+        for (int i = 1; i < lines.size(); ++i)
+            QVERIFY2(!(lines[i - 1].endsWith(QChar(0x4F7F)) && lines[i].startsWith(QChar(0x7528))),
+                     qPrintable(lines.join(" | ")));
+        // Its glyphs are drawn (the joiners draw nothing of their own).
+        QVERIFY(lightestColour(shot, sceneRect(auth)).lightness() > 200);
+    }
+
+    // A slow sign-in shows that it is working: the button turns to "正在登录" with a spinning ring beside the label,
+    // and a second tap sends nothing more. At both window sizes.
+    void aSlowSignInShowsItIsWorking_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aSlowSignInShowsItIsWorking()
+    {
+        QFETCH(QSize, size);
+        if (Navigator::instance()->topName() != QLatin1String("login")) {
+            click("signOutButton");
+            QTRY_VERIFY(item("dialogConfirm"));
+            QVERIFY(waitForDialogOpened(window()));
+            click("dialogConfirm");
+            QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+        }
+        resizeTo(size.width(), size.height());
+        QVERIFY(waitForImages(window()->contentItem()));
+        QVERIFY(m_service->reset());
+        QVERIFY(m_service->setFailure("login", "slow", {{"delay_ms", 4000}}));
+        auto *form = InstanceRegistry::instance()->find<LoginController>();
+        QVERIFY(form);
+        form->phoneController()->setText(m_service->demoMobile());
+        form->passwordController()->setText(m_service->demoPassword());
+        QTRY_VERIFY(form->isPhoneValid() && form->isPasswordValid());
+        QQuickItem *spinner = item("signInSpinner");
+        QVERIFY(spinner);
+        // Where the ring will turn, the ready button is plain red.
+        const QRect ring = sceneRect(spinner);
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(pixelsNear(grab(window()), ring, Qt::white, 90), 0);
+
+        click("signInButton");
+        QTRY_VERIFY(spinner->isVisible());
+        QVERIFY(waitForFrames(window(), 3));
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("signin_working_%1").arg(size.width()));
+        QVERIFY2(pixelsNear(shot, ring, Qt::white, 90) > 6, qPrintable(QString::number(pixelsNear(shot, ring, Qt::white, 90))));
+        QCOMPARE(item("signInLabel")->property("text").toString(), QString("正在登录"));
+        // The label is drawn: white glyphs on the red button.
+        QVERIFY(lightestColour(shot, sceneRect(item("signInLabel"))).lightness() > 240);
+        click("signInButton");
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+        QCOMPARE(m_service->requests("login").size(), 1);
+        QVERIFY(m_service->clearFailure("login"));
     }
 };
 

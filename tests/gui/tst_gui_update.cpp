@@ -226,6 +226,79 @@ private slots:
         const QColor right = averageColour(shot, QRect(live.right() - 26, live.top() + 4, 6, 6));
         QVERIFY2(reddish(right), qPrintable(right.name()));
     }
+
+    // Nothing a teacher must read lies over a picture: the banner stands beside the product logo, not over it, and
+    // the dialog's note starts below its cloud picture, however long it is. At both window sizes.
+    void bannerAndDialogKeepTheirTextsOffThePictures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void bannerAndDialogKeepTheirTextsOffThePictures()
+    {
+        QFETCH(QSize, size);
+        // Not complete: the dialog left open by the forced form can be closed.
+        m_home->updateProgress("3", "4", 0.99);
+        if (item("updateDialog")) {
+            QTRY_VERIFY(item("updateDialogClose"));
+            clickCentre(window(), item("updateDialogClose"));
+            QTRY_VERIFY(!item("updateDialog"));
+        }
+        window()->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE(DesignScale::instance()->windowWidth(), qreal(size.width()));
+        QVERIFY(waitForPagesSettled(window()));
+        QVERIFY(waitForImages(window()->contentItem()));
+        QVERIFY(waitForFrames(window(), 2));
+        QImage shot = grab(window());
+        saveScreenshot(shot, QString("update_banner_beside_logo_%1").arg(size.width()));
+        QQuickItem *banner = item("updateBanner");
+        QQuickItem *logo = item("homeLogo");
+        QVERIFY(banner && logo);
+        // The logo's mark and name are drawn in their own colours: no banner veil or text lies over them.
+        QString why;
+        QVERIFY2(showsLoginLogo(window(), shot, &why, "homeLogo"), qPrintable(why));
+        const qreal painted = logo->property("paintedWidth").toReal();
+        const QRect logoDrawn(int(rectOf(logo).right() - painted), rectOf(logo).top(), int(painted), rectOf(logo).height());
+        QVERIFY2(!rectOf(banner).intersects(logoDrawn), qPrintable(QString("banner right %1, logo left %2")
+                                                                   .arg(rectOf(banner).right()).arg(logoDrawn.left())));
+        QVERIFY(QRect(QPoint(), size).contains(rectOf(banner)));
+        QStringList faults = unreadableTexts(banner, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+
+        // A long note: it wraps below the picture, never under it.
+        auto info = m_home->versionInfoJson();
+        info["remind_word"] = "1. 课堂工具环更顺手，画板、计时器和目录都能从工具环打开，拖动更跟手\n"
+                              "2. 修复了若干已知问题，网络中断后答题记录会在恢复时补发\n3. 首页时间每分钟更新";
+        m_home->showUpdateDialog(info);
+        QTRY_VERIFY(item("updateDialog"));
+        QVERIFY(waitForImages(item("updateDialog")));
+        QVERIFY(waitForFrames(window(), 2));
+        shot = grab(window());
+        saveScreenshot(shot, QString("update_dialog_long_note_%1").arg(size.width()));
+        QQuickItem *note = item("updateDialogNote");
+        const QRect noteRect = rectOf(note);
+        const QRect picture = rectOf(item("updateDialogPicture"));
+        QVERIFY(note->property("lineCount").toInt() >= 4);
+        // The note's first lines, in four strips across the box: each on the dark glass, none on the light cloud.
+        const int lineHeight = int(noteRect.height() / note->property("lineCount").toInt());
+        for (int strip = 0; strip < 4; ++strip) {
+            const QRect area(noteRect.left() + noteRect.width() * strip / 4, noteRect.top(), noteRect.width() / 4,
+                             lineHeight * 3);
+            const QColor behind = medianColour(shot, area);
+            QVERIFY2(contrastRatio(Qt::white, behind) >= 4.5,
+                     qPrintable(QString("strip %1 on %2: %3").arg(strip).arg(behind.name())
+                                    .arg(contrastRatio(Qt::white, behind))));
+        }
+        QVERIFY2(noteRect.top() > picture.bottom(), qPrintable(QString("note at %1, picture to %2")
+                                                                  .arg(noteRect.top()).arg(picture.bottom())));
+        faults = unreadableTexts(item("updateDialog"), shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QVERIFY(QRect(QPoint(), size).contains(rectOf(item("updateDialogBox"))));
+        clickCentre(window(), item("updateDialogClose"));
+        QTRY_VERIFY(!item("updateDialog"));
+    }
 };
 
 int main(int argc, char *argv[])

@@ -331,9 +331,9 @@ bool waitForImages(QQuickItem *root, int timeoutMs)
     return QTest::qWaitFor([&] { return !pending(root, pending); }, timeoutMs);
 }
 
-bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why)
+bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why, const QString &logoName)
 {
-    QQuickItem *logo = visibleItem(window, QStringLiteral("loginLogo"));
+    QQuickItem *logo = visibleItem(window, logoName);
     if (!logo) {
         if (why)
             *why = QStringLiteral("no logo item");
@@ -610,6 +610,8 @@ void seenItems(QQuickItem *item, qreal opacity, QRect clip, QList<SeenItem> &out
         seenItems(child, shown, clip, out);
 }
 
+} // namespace
+
 QColor medianColour(const QImage &image, const QRect &region)
 {
     std::vector<QRgb> pixels;
@@ -623,11 +625,12 @@ QColor medianColour(const QImage &image, const QRect &region)
               [](QRgb a, QRgb b) { return luminance(QColor(a)) < luminance(QColor(b)); });
     return QColor(pixels[pixels.size() / 2]);
 }
-} // namespace
 
 QStringList unreadableTexts(QQuickItem *root, const QImage &shot)
 {
     QStringList faults;
+    if (!root)
+        return {QStringLiteral("no item to look at")};
     QList<SeenItem> items;
     for (QQuickItem *child : root->childItems())
         seenItems(child, root->opacity(), shot.rect(), items);

@@ -67,7 +67,9 @@ bool waitForToastShown(QQuickWindow *window, int timeoutMs = 10000);
 bool waitForImages(QQuickItem *root, int timeoutMs = 10000);
 // Whether the product logo is drawn at the sign-in screen's logo item: its pink mark and its white name, which
 // neither a blank window nor the photographs behind it hold in those amounts. `why` gets the counts.
-bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
+// `logoName` names another logo item of the same picture (the home screen's "homeLogo").
+bool showsLoginLogo(QQuickWindow *window, const QImage &shot, QString *why = nullptr,
+                    const QString &logoName = QStringLiteral("loginLogo"));
 // Whether the schedule's class cards inside the list's viewport are drawn with their own face colour (white, or
 // the running class's pale pink) over most of their area, at least three of them. `why` names the first that is not.
 bool scheduleCardsDrawn(QQuickWindow *window, const QImage &shot, QString *why = nullptr);
@@ -123,4 +125,6 @@ QPoint ringPoint(QQuickWindow *window, qreal radius, qreal degrees);
 // that is drawn smaller than 12 px or at less than 4.5 : 1 against what lies behind it in `shot` (the median of the
 // pixels around and under it, the text's own colour blended over that). Empty when every text passes.
 QStringList unreadableTexts(QQuickItem *root, const QImage &shot);
+// The pixel of median luminance in a region: what lies behind a text drawn there, its glyphs being the fewer pixels.
+QColor medianColour(const QImage &image, const QRect &region);
 } // namespace GuiSupport

@@ -55,7 +55,7 @@ Rectangle {
         selectionColor: S.accent
         selectedTextColor: "white"
         font.family: S.regular
-        font.pixelSize: S.fs(18)
+        font.pixelSize: S.fsText(18)
         maximumLength: root.maximumLength
         echoMode: root.hidden ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
@@ -73,9 +73,10 @@ Rectangle {
             visible: input.text.length === 0 && input.preeditText.length === 0
             textFormat: Text.PlainText
             text: root.hint
-            color: Qt.rgba(1, 1, 1, 0x70 / 255)
+            // Lighter than typed text, yet 4.5 : 1 on the field (white at 0x70 gave 2.4 : 1).
+            color: Qt.rgba(1, 1, 1, 0xC8 / 255)
             font.family: S.regular
-            font.pixelSize: S.fs(16)
+            font.pixelSize: S.fsText(16)
             elide: Text.ElideRight
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Quorin 1.0
 import "../../components"
 
@@ -69,6 +70,8 @@ Item {
         id: panel
         objectName: "loginPanel"
         backdrop: layers
+        shadeColor: S.cardShade
+        fillColor: S.cardFill
         // The photographs behind it zoom by half over 20 s and cross-fade over 5 s.
         refreshInterval: 100
         x: S.w(110)
@@ -114,15 +117,66 @@ Item {
                 objectName: "signInButton"
                 readonly property bool ready: page.controller !== null && page.controller.isPhoneValid
                                               && page.controller.isPasswordValid
+                // A sign-in on its way: the button says so and takes no second tap (the flow ignores one).
+                readonly property bool working: screen.busy
                 x: S.w(10)
                 width: parent.width - S.w(10) * 2
                 height: label.implicitHeight + S.h(17) * 2
                 radius: S.r(30)
                 color: ready ? S.accent : Qt.rgba(S.accent.r, S.accent.g, S.accent.b, 0x50 / 255)
+                Item {
+                    id: spinner
+                    objectName: "signInSpinner"
+                    visible: signInButton.working
+                    anchors.right: label.left
+                    anchors.rightMargin: S.w(12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: label.font.pixelSize
+                    height: width
+                    Shape {
+                        anchors.fill: parent
+                        layer.enabled: true
+                        layer.samples: 4
+                        ShapePath {
+                            strokeColor: Qt.rgba(1, 1, 1, 0.35)
+                            strokeWidth: Math.max(2, spinner.width / 8)
+                            fillColor: "transparent"
+                            PathAngleArc {
+                                centerX: spinner.width / 2
+                                centerY: spinner.height / 2
+                                radiusX: spinner.width / 2 - Math.max(2, spinner.width / 8) / 2
+                                radiusY: radiusX
+                                sweepAngle: 360
+                            }
+                        }
+                        ShapePath {
+                            strokeColor: "white"
+                            strokeWidth: Math.max(2, spinner.width / 8)
+                            fillColor: "transparent"
+                            capStyle: ShapePath.RoundCap
+                            PathAngleArc {
+                                centerX: spinner.width / 2
+                                centerY: spinner.height / 2
+                                radiusX: spinner.width / 2 - Math.max(2, spinner.width / 8) / 2
+                                radiusY: radiusX
+                                startAngle: -90
+                                sweepAngle: 120
+                            }
+                        }
+                    }
+                    RotationAnimator on rotation {
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                        running: spinner.visible
+                    }
+                }
                 Text {
                     id: label
+                    objectName: "signInLabel"
                     anchors.centerIn: parent
-                    text: "登录"
+                    text: signInButton.working ? "正在登录" : "登录"
                     color: "white"
                     font.family: S.bold
                     font.weight: Font.Bold

@@ -12,7 +12,19 @@ Rectangle {
     objectName: "seekOverlay"
     color: Qt.rgba(0, 0, 0, 0.3)
 
+    // The texts lie on a dark plate of their own: over the bright parts of a picture (white, cyan) the thin veil
+    // above left them at 1.5 : 1.
+    Rectangle {
+        objectName: "seekPlate"
+        anchors.centerIn: lines
+        width: lines.width + S.w(48)
+        height: lines.height + S.h(32)
+        radius: S.r(16)
+        color: Qt.rgba(0, 0, 0, 0.7)
+    }
+
     Column {
+        id: lines
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: S.h(320)

@@ -38,7 +38,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: S.regular
-                font.pixelSize: S.fs(18)
+                font.pixelSize: S.fsText(18)
                 color: row.selected ? Qt.rgba(30 / 255, 249 / 255, 1, 1)
                        : row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.6)
             }
@@ -59,7 +59,7 @@ Item {
                 text: row.entry.duration || "0:00"
                 textFormat: Text.PlainText
                 font.family: S.regular
-                font.pixelSize: S.fs(16)
+                font.pixelSize: S.fsText(16)
                 color: row.entry.grey ? row.dim : Qt.rgba(1, 1, 1, 0.5)
             }
         }
