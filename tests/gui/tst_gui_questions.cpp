@@ -333,6 +333,52 @@ private slots:
                                  .arg(backAt)
                                  .arg(arrivedAt);
     }
+
+    // A student who lets the time run out is not told "回答错误": the mark of a timeout is an amber clock of its own,
+    // with none of the wrong mark's red. At both window sizes.
+    void aTimeoutHasItsOwnMark_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aTimeoutHasItsOwnMark()
+    {
+        QFETCH(QSize, size);
+        if (lesson()) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        }
+        resizeTo(size.width(), size.height());
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", 106}});
+        QTRY_VERIFY(lesson());
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        QTRY_VERIFY(item("questionCaption"));
+        QTest::qWait(900); // the view slides in
+        // The first student answers right; the second question allows two seconds.
+        QVERIFY(tapLetter(window(), "B"));
+        QTRY_COMPARE(c->memberIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c->questionActivity()->rightOrWrong(), 3, 6000);
+        QTest::qWait(700); // the mark has spun in
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("questions_mark_timeout_%1").arg(size.width()));
+        QQuickItem *mark = nullptr;
+        for (QQuickItem *candidate : visualItems(window()->contentItem(), "resultMark"))
+            if (candidate->isVisible())
+                mark = candidate;
+        QVERIFY(mark);
+        const QRect area = sceneRect(mark);
+        const int amber = pixelsNear(shot, area, QColor(255, 179, 63), 50);
+        const int red = pixelsNear(shot, area, QColor(255, 82, 106), 50);
+        QVERIFY2(amber > area.width() * area.height() / 80 && red < amber / 20,
+                 qPrintable(QString("%1 amber, %2 red").arg(amber).arg(red)));
+        Navigator::instance()->pop();
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        resizeTo(1920, 1080);
+    }
 };
 
 QTEST_MAIN(TstGuiQuestions)

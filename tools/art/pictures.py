@@ -161,6 +161,23 @@ def result_mark(right):
     return glow(c.result(), 16, color, 0.7)
 
 
+def timeout_mark():
+    """The result mark of a turn whose time ran out: an amber clock, "回答超时", neither right nor wrong."""
+    amber = (255, 179, 63)
+    c = Canvas(806, 340)
+    gradient_fill(c, lambda d: d.rounded_rectangle(c.box(150, 100, 760, 250), radius=c.s(75), fill=255),
+                  [(0, (92, 58, 12, 235)), (1, (*DARK1, 235))], 0)
+    c.rrect(150, 100, 760, 250, 75, outline=(*amber, 255), width=4)
+    c.circle(170, 175, 125, fill=(*amber, 255))
+    c.circle(170, 175, 106, outline=(255, 255, 255, 160), width=4)
+    # A clock face: the rim and two hands at ten past the hour, drawn in the dark of the pill.
+    c.circle(170, 175, 66, outline=(*DARK1, 255), width=14)
+    c.line([(170, 175), (170, 132)], 14, DARK1)
+    c.line([(170, 175), (204, 196)], 14, DARK1)
+    c.text(520, 172, "回答超时", 84, WHITE)
+    return glow(c.result(), 16, amber, 0.7)
+
+
 def selected_side(left):
     """Brackets on both sides of the current student's card."""
     c = Canvas(72, 300)
@@ -276,6 +293,7 @@ def write_all(out):
     save(answer_finish(), img + "answer_finish.png")
     save(result_mark(True), img + "answer_result_right.png", palette=True)
     save(result_mark(False), img + "answer_result_wrong.png", palette=True)
+    save(timeout_mark(), img + "answer_result_timeout.png", palette=True)
     save(selected_side(True), img + "selected_left.png")
     save(selected_side(False), img + "selected_right.png")
     save(alarm_clock(), img + "alarm_clock.png")

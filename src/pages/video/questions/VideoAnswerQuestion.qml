@@ -275,9 +275,13 @@ Item {
                 y: (questionArea.height - 200 - height) / 2
                 width: S.w(806)
                 height: S.h(340)
-                source: root.activity && root.activity.rightOrWrong === 1
-                        ? "qrc:/assets/images/answer_result_right.png"
-                        : "qrc:/assets/images/answer_result_wrong.png"
+                // The feedback last given, kept while the mark fades out (the activity is back at 0 by then, which
+                // would otherwise flash "wrong" after a right answer). A turn whose time ran out is not a wrong
+                // answer: it has a look of its own.
+                property int kind: 2
+                source: kind === 1 ? "qrc:/assets/images/answer_result_right.png"
+                                   : kind === 3 ? "qrc:/assets/images/answer_result_timeout.png"
+                                                : "qrc:/assets/images/answer_result_wrong.png"
                 opacity: root.activity && root.activity.showResultMark ? 1 : 0
                 visible: opacity > 0
                 rotation: 360 * progress
@@ -297,7 +301,12 @@ Item {
                 Connections {
                     target: root.activity
                     function onMarkSerialChanged() { spin.restart() }
+                    function onRightOrWrongChanged() {
+                        if (root.activity.rightOrWrong !== 0)
+                            mark.kind = root.activity.rightOrWrong;
+                    }
                 }
+                Component.onCompleted: if (root.activity && root.activity.rightOrWrong !== 0) kind = root.activity.rightOrWrong
             }
         }
 
