@@ -23,6 +23,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace GuiSupport;
@@ -34,6 +35,8 @@ class TstGuiQuestions : public QObject
     std::unique_ptr<DemoService> m_service;
     QuorinApp *m_app = nullptr;
     QPointingDevice *m_touch = nullptr;
+    // The share of the window a question's caption took at the size checked first.
+    QHash<QString, double> m_captionShare;
 
     QQuickWindow *window() const { return m_app->window(); }
     VideoPageController *lesson() const { return InstanceRegistry::instance()->find<VideoPageController>(); }
@@ -332,6 +335,169 @@ private slots:
                                  .arg(answeredAt)
                                  .arg(backAt)
                                  .arg(arrivedAt);
+    }
+
+    // The demo lessons' questions with a picture or a table: every option is in view, drawn, inside the window, at
+    // both sizes; the caption gives up room first. The caption takes the same share of the window at both sizes:
+    // its picture and table scale with the design surface like its text.
+    void everyOptionShowsBesideAPictureOrATable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("lessonId");
+        QTest::addColumn<int>("segment");  // the activity's place in the lesson
+        QTest::addColumn<QString>("taps"); // right answers that lead to the question
+        QTest::addColumn<int>("options");
+        const struct
+        {
+            const char *name;
+            int lessonId, segment;
+            const char *taps;
+            int options;
+        } questions[] = {
+            {"pie picture, four options", 101, 2, "", 4},
+            {"table of fractions", 101, 2, "B", 3},
+            {"shapes picture", 102, 4, "", 3},
+            {"table of sticks", 102, 4, "A", 3},
+            {"picture, table and formula", 106, 0, "", 3},
+        };
+        for (const auto &q : questions)
+            for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(q.name).arg(size.width())))
+                    << size << q.lessonId << q.segment << QString(q.taps) << q.options;
+    }
+
+    void everyOptionShowsBesideAPictureOrATable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, lessonId);
+        QFETCH(int, segment);
+        QFETCH(QString, taps);
+        QFETCH(int, options);
+        if (lesson()) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        }
+        resizeTo(size.width(), size.height());
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", lessonId}});
+        QTRY_VERIFY(lesson());
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        if (c->seekIndex() != segment)
+            c->changeCatalogSubItemJson(c->segmentsJson()[size_t(segment)]);
+        QTRY_COMPARE(c->videoStaus(), 1);
+        QTRY_VERIFY(item("questionCaption"));
+        for (const QChar letter : taps) {
+            const int before = c->questionIndex();
+            QTest::qWait(900);
+            QVERIFY(tapLetter(window(), letter));
+            QTRY_COMPARE(c->questionIndex(), before + 1);
+        }
+        QTest::qWait(900); // the view slides in, the mark goes
+        QQuickItem *caption = item("questionCaption");
+        QTRY_VERIFY_WITH_TIMEOUT(caption->property("settled").toBool(), 20000);
+        QList<QQuickItem *> lines;
+        for (QQuickItem *line : visualItems(window()->contentItem(), "optionLine"))
+            if (line->isVisible())
+                lines << line;
+        QCOMPARE(lines.size(), options);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(lines.begin(), lines.end(),
+                                             [](QQuickItem *l) { return l->property("settled").toBool(); }),
+                                 20000);
+        QTRY_VERIFY(!c->questionActivity()->showResultMark());
+        QTest::qWait(300);
+        const QImage shot = grab(window());
+        saveScreenshot(shot, QString("questions_fit_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+
+        // Each option whole inside its area and the window, its white glyphs drawn there.
+        const QRect area = sceneRect(item("optionsArea")).intersected(QRect(QPoint(), size));
+        for (QQuickItem *line : lines) {
+            const QRect r = sceneRect(line);
+            QVERIFY2(area.contains(r), qPrintable(QString("option at %1..%2, area %3..%4")
+                                                     .arg(r.top()).arg(r.bottom()).arg(area.top()).arg(area.bottom())));
+            QVERIFY2(pixelsNear(shot, r, Qt::white, 60) > 20, qPrintable(line->property("content").toString()));
+        }
+        // Nothing of the options lies outside, so they show no cue; the caption shows one exactly when it scrolls.
+        QVERIFY(!item("optionsMoreBelow"));
+        QQuickItem *captionArea = item("captionArea");
+        const bool captionScrolls = captionArea->property("contentHeight").toReal() > captionArea->height() + 1;
+        QCOMPARE(item("captionMoreBelow") != nullptr, captionScrolls);
+        if (captionScrolls)
+            QVERIFY(pixelsNear(shot, sceneRect(item("captionMoreBelow")), QColor("#43F6D5"), 60) > 10);
+
+        // The caption's share of the window is the same at both sizes.
+        const QString question = QString(QTest::currentDataTag()).section(' ', 0, -2);
+        const double share = caption->property("implicitHeight").toReal() / size.height();
+        if (!m_captionShare.contains(question)) {
+            m_captionShare.insert(question, share);
+        } else {
+            const double first = m_captionShare.value(question);
+            QVERIFY2(qAbs(share - first) < first * 0.05,
+                     qPrintable(QString("caption takes %1 of the window here, %2 at the other size").arg(share).arg(first)));
+        }
+        Navigator::instance()->pop();
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        resizeTo(1920, 1080);
+    }
+
+    // A caption far taller than the screen: it shrinks to its floor and then scrolls on its own, with a cue at its
+    // foot; the options stay whole below it. A click on the cue (one mouse, no drag) scrolls the caption on, and at its
+    // end the cue is at its top.
+    void aTallCaptionScrollsOnItsOwn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void aTallCaptionScrollsOnItsOwn()
+    {
+        QFETCH(QSize, size);
+        if (lesson()) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        }
+        resizeTo(size.width(), size.height());
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", 106}});
+        QTRY_VERIFY(lesson());
+        QTRY_COMPARE_WITH_TIMEOUT(lesson()->loadState(), int(VideoPageController::Loaded), 10000);
+        QTRY_VERIFY(item("questionCaption"));
+        QTest::qWait(900);
+        QQuickItem *caption = item("questionCaption");
+        QString tall;
+        for (int i = 1; i <= 24; ++i)
+            tall += QString("<p>第%1段：把一个披萨平均分成若干份，涂色部分占整个披萨的几分之几？请仔细看图再作答。</p>").arg(i);
+        caption->setProperty("content", tall);
+        QTRY_VERIFY_WITH_TIMEOUT(caption->property("settled").toBool(), 20000);
+        QTest::qWait(300);
+        QImage shot = grab(window());
+        saveScreenshot(shot, QString("questions_tall_caption_%1").arg(size.width()));
+        QCOMPARE(caption->property("effectiveZoom").toReal(), caption->property("minZoom").toReal());
+        const QRect area = sceneRect(item("optionsArea")).intersected(QRect(QPoint(), size));
+        for (QQuickItem *line : visualItems(window()->contentItem(), "optionLine"))
+            if (line->isVisible())
+                QVERIFY(area.contains(sceneRect(line)));
+        QQuickItem *below = item("captionMoreBelow");
+        QVERIFY(below);
+        QVERIFY(!item("captionMoreAbove"));
+        QVERIFY2(pixelsNear(shot, sceneRect(below), QColor("#43F6D5"), 60) > 10, "the cue is drawn");
+        QQuickItem *captionArea = item("captionArea");
+        const qreal end = captionArea->property("contentHeight").toReal() - captionArea->height();
+        for (int click = 0; click < 20 && item("captionMoreBelow"); ++click) {
+            const qreal before = captionArea->property("contentY").toReal();
+            clickCentre(window(), item("captionMoreBelow"));
+            QTRY_VERIFY(captionArea->property("contentY").toReal() > before);
+            QTest::qWait(350);
+        }
+        QVERIFY(qAbs(captionArea->property("contentY").toReal() - end) < 1);
+        QTRY_VERIFY(item("captionMoreAbove"));
+        shot = grab(window());
+        saveScreenshot(shot, QString("questions_tall_caption_end_%1").arg(size.width()));
+        QVERIFY(pixelsNear(shot, sceneRect(item("captionMoreAbove")), QColor("#43F6D5"), 60) > 10);
+        Navigator::instance()->pop();
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        resizeTo(1920, 1080);
     }
 
     // A student who lets the time run out is not told "回答错误": the mark of a timeout is an amber clock of its own,

@@ -46,6 +46,59 @@ void SolutionHtmlWidget::setLineHeight(qreal lh) { setField(m_style.lineHeight, 
 void SolutionHtmlWidget::setMaxLines(int lines) { setField(m_style.maxLines, lines); }
 void SolutionHtmlWidget::setDesignWidthFactor(qreal f) { setField(m_style.designWidthFactor, f); }
 
+void SolutionHtmlWidget::setZoom(qreal zoom)
+{
+    if (zoom <= 0 || qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    relayout();
+    emit zoomChanged();
+}
+
+void SolutionHtmlWidget::setFitHeight(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_fitHeight + 1))
+        return;
+    m_fitHeight = qMax<qreal>(0, height);
+    relayout();
+    emit zoomChanged();
+}
+
+void SolutionHtmlWidget::setMinZoom(qreal zoom)
+{
+    if (qFuzzyCompare(zoom + 1, m_minZoom + 1))
+        return;
+    m_minZoom = qMax<qreal>(0, zoom);
+    relayout();
+    emit zoomChanged();
+}
+
+qreal SolutionHtmlWidget::heightAt(qreal zoom)
+{
+    m_doc.setWidth(width() / zoom);
+    return m_doc.height() * zoom;
+}
+
+qreal SolutionHtmlWidget::fittingZoom()
+{
+    const qreal floor = qMin(m_zoom, m_minZoom > 0 ? m_minZoom : m_zoom);
+    if (m_fitHeight <= 0 || floor >= m_zoom || heightAt(m_zoom) <= m_fitHeight)
+        return m_zoom;
+    if (heightAt(floor) >= m_fitHeight)
+        return floor;
+    // Laid out wider, text takes fewer lines, so the height falls faster than the zoom: search for the largest
+    // zoom that fits, to a thousandth of it.
+    qreal fits = floor, tooBig = m_zoom;
+    while (tooBig - fits > m_zoom / 1000) {
+        const qreal middle = (fits + tooBig) / 2;
+        if (heightAt(middle) <= m_fitHeight)
+            fits = middle;
+        else
+            tooBig = middle;
+    }
+    return fits;
+}
+
 void SolutionHtmlWidget::restyle()
 {
     m_doc.setStyle(m_style);
@@ -54,9 +107,14 @@ void SolutionHtmlWidget::restyle()
 
 void SolutionHtmlWidget::relayout()
 {
-    m_doc.setWidth(width());
-    if (width() > 0)
-        setImplicitHeight(m_doc.height());
+    if (width() > 0) {
+        const qreal zoom = fittingZoom();
+        setImplicitHeight(heightAt(zoom));
+        if (!qFuzzyCompare(zoom, m_effectiveZoom)) {
+            m_effectiveZoom = zoom;
+            emit effectiveZoomChanged();
+        }
+    }
     const bool settled = !m_doc.formulasPending() && !m_doc.picturesLoading();
     if (settled != m_settled) {
         m_settled = settled;
@@ -80,14 +138,17 @@ void SolutionHtmlWidget::paint(QPainter *painter)
 {
     if (width() <= 0)
         return;
+    painter->save();
+    painter->scale(m_effectiveZoom, m_effectiveZoom);
     m_doc.paint(painter);
+    painter->restore();
 }
 
 void SolutionHtmlWidget::mousePressEvent(QMouseEvent *event)
 {
     m_pressAt = m_lastAt = event->position();
     m_dragging = false;
-    m_overTable = m_doc.hasTableAt(m_pressAt);
+    m_overTable = m_doc.hasTableAt(toDocument(m_pressAt));
     event->accept();
 }
 
@@ -107,14 +168,14 @@ void SolutionHtmlWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (m_dragging)
-        m_doc.scrollTableAt(m_pressAt, m_lastAt.x() - at.x());
+        m_doc.scrollTableAt(toDocument(m_pressAt), (m_lastAt.x() - at.x()) / m_effectiveZoom);
     m_lastAt = at;
 }
 
 void SolutionHtmlWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_dragging)
-        m_doc.tap(event->position());
+        m_doc.tap(toDocument(event->position()));
     m_dragging = false;
     setKeepMouseGrab(false);
 }
@@ -122,7 +183,7 @@ void SolutionHtmlWidget::mouseReleaseEvent(QMouseEvent *event)
 void SolutionHtmlWidget::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 8 : event->pixelDelta();
-    if (delta.x() != 0 && m_doc.scrollTableAt(event->position(), -delta.x()))
+    if (delta.x() != 0 && m_doc.scrollTableAt(toDocument(event->position()), -delta.x() / m_effectiveZoom))
         event->accept();
     else
         event->ignore();

@@ -9,6 +9,12 @@
 // "Quorin.Solution" 1.0. Its implicit height follows the laid-out fragment, so the screen can
 // stack it in a column. Tables scroll sideways by drag or horizontal wheel; taps on pictures
 // and links only write their console lines.
+//
+// The fragment is laid out at the item's width divided by `zoom` and drawn magnified by it: with the sizes given on
+// the design surface and `zoom` the window's scale of it, text, pictures, tables and borders all scale together
+// (a picture's own pixel size or a table's padding would otherwise stay the same in every window while the text
+// shrank). Given a `fitHeight`, the fragment gives up size to fit it, down to `minZoom`; `effectiveZoom` is the
+// zoom it is drawn at.
 class SolutionHtmlWidget : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -23,6 +29,11 @@ class SolutionHtmlWidget : public QQuickPaintedItem
     Q_PROPERTY(qreal designWidthFactor READ designWidthFactor WRITE setDesignWidthFactor NOTIFY styleChanged)
     // False while formulas or pictures are still on their way.
     Q_PROPERTY(bool settled READ settled NOTIFY settledChanged)
+    Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    // Height in item pixels the fragment should fit in, 0 for none; it shrinks no further than `minZoom`.
+    Q_PROPERTY(qreal fitHeight READ fitHeight WRITE setFitHeight NOTIFY zoomChanged)
+    Q_PROPERTY(qreal minZoom READ minZoom WRITE setMinZoom NOTIFY zoomChanged)
+    Q_PROPERTY(qreal effectiveZoom READ effectiveZoom NOTIFY effectiveZoomChanged)
 
 public:
     explicit SolutionHtmlWidget(QQuickItem *parent = nullptr);
@@ -44,6 +55,13 @@ public:
     qreal designWidthFactor() const { return m_style.designWidthFactor; }
     void setDesignWidthFactor(qreal f);
     bool settled() const { return m_settled; }
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
+    qreal fitHeight() const { return m_fitHeight; }
+    void setFitHeight(qreal height);
+    qreal minZoom() const { return m_minZoom; }
+    void setMinZoom(qreal zoom);
+    qreal effectiveZoom() const { return m_effectiveZoom; }
 
     SolutionDocument *document() { return &m_doc; }
     void paint(QPainter *painter) override;
@@ -52,6 +70,8 @@ signals:
     void contentChanged();
     void styleChanged();
     void settledChanged();
+    void zoomChanged();
+    void effectiveZoomChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -65,6 +85,12 @@ private:
     void setField(T &field, const T &value);
     void restyle();
     void relayout();
+    // The fragment's height in item pixels when drawn at `zoom`.
+    qreal heightAt(qreal zoom);
+    // The zoom to draw at: `zoom`, or less when the fragment must fit `fitHeight`.
+    qreal fittingZoom();
+    // A point of the item in the fragment's own coordinates.
+    QPointF toDocument(const QPointF &pos) const { return pos / m_effectiveZoom; }
 
     SolutionDocument m_doc;
     SolutionDocument::Style m_style;
@@ -74,6 +100,10 @@ private:
     bool m_dragging = false;
     bool m_overTable = false;
     bool m_settled = true;
+    qreal m_zoom = 1;
+    qreal m_fitHeight = 0;
+    qreal m_minZoom = 0;
+    qreal m_effectiveZoom = 1;
 };
 
 // Registers SolutionHtmlWidget with QML as "Quorin.Solution" 1.0. Call before loading QML.

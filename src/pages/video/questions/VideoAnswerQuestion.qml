@@ -207,62 +207,116 @@ Item {
                 }
             }
 
-            // The question and its options scroll together: a caption with a picture and a table can be taller
-            // than the screen, and the options must stay reachable below it.
-            Flickable {
-                id: questionScroll
-                objectName: "optionsArea"
+            // The caption above, the options below. Caption and options are laid out on the design surface and
+            // drawn at the window's scale, pictures and tables included. Every option stays in view: when both do
+            // not fit, the caption gives up room first, shrinking down to three fifths of its size and then
+            // scrolling on its own; only options that fill the area by themselves scroll too. A cue shows
+            // whichever part has more above or below.
+            Item {
+                id: stage
+                objectName: "questionStage"
                 anchors.top: counter.bottom
                 anchors.topMargin: S.h(20)
                 anchors.bottom: parent.bottom
                 width: questionArea.width - S.w(200)
-                clip: true
-                contentWidth: width
-                contentHeight: questionColumn.height + S.h(40)
-                flickableDirection: Flickable.VerticalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                Column {
-                    id: questionColumn
-                    width: questionScroll.width
+                // What the options need, and the least room the caption keeps however many options there are.
+                readonly property real optionsNeed: optionsColumn.height + S.h(40)
+                readonly property real captionRoom: Math.max(height * 0.3, height - optionsNeed)
+
+                Flickable {
+                    id: captionScroll
+                    objectName: "captionArea"
+                    width: parent.width
+                    height: Math.min(captionView.implicitHeight, stage.captionRoom)
+                    clip: true
+                    contentWidth: width
+                    contentHeight: captionView.implicitHeight
+                    flickableDirection: Flickable.VerticalFlick
+                    boundsBehavior: Flickable.StopAtBounds
                     SolutionHtmlWidget {
                         id: captionView
                         objectName: "questionCaption"
-                        width: parent.width
+                        width: captionScroll.width
                         height: implicitHeight
                         content: root.activity ? root.activity.caption : ""
                         color: "white"
-                        fontSize: S.fs(56)
+                        fontSize: 56
                         lineHeight: 1.6
                         fontFamily: S.regular
-                        designWidthFactor: S.wf
+                        designWidthFactor: 1
+                        zoom: S.fsf
+                        minZoom: S.fsf * 0.6
+                        fitHeight: stage.captionRoom
                     }
-                    Repeater {
-                        model: root.activity ? root.activity.optionLines : []
-                        delegate: Item {
-                            id: optionSlot
-                            required property var modelData
-                            width: questionColumn.width
-                            height: line.implicitHeight + S.h(30)
-                            SolutionHtmlWidget {
-                                id: line
-                                objectName: "optionLine"
-                                y: S.h(15)
-                                width: parent.width
-                                height: implicitHeight
-                                content: optionSlot.modelData
-                                color: "white"
-                                fontSize: S.fs(56)
-                                lineHeight: 1.1
-                                fontFamily: S.regular
-                                designWidthFactor: S.wf
+                }
+                ScrollCue {
+                    objectName: "captionMoreBelow"
+                    flickable: captionScroll
+                    atBottom: true
+                }
+                ScrollCue {
+                    objectName: "captionMoreAbove"
+                    flickable: captionScroll
+                    atBottom: false
+                }
+
+                Flickable {
+                    id: optionsScroll
+                    objectName: "optionsArea"
+                    y: captionScroll.height
+                    width: parent.width
+                    height: stage.height - captionScroll.height
+                    clip: true
+                    contentWidth: width
+                    contentHeight: optionsColumn.height + S.h(40)
+                    flickableDirection: Flickable.VerticalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: optionsColumn
+                        width: optionsScroll.width
+                        Repeater {
+                            model: root.activity ? root.activity.optionLines : []
+                            delegate: Item {
+                                id: optionSlot
+                                required property var modelData
+                                width: optionsColumn.width
+                                height: line.implicitHeight + S.h(30)
+                                SolutionHtmlWidget {
+                                    id: line
+                                    objectName: "optionLine"
+                                    y: S.h(15)
+                                    width: parent.width
+                                    height: implicitHeight
+                                    content: optionSlot.modelData
+                                    color: "white"
+                                    fontSize: 56
+                                    lineHeight: 1.1
+                                    fontFamily: S.regular
+                                    designWidthFactor: 1
+                                    zoom: S.fsf
+                                }
                             }
                         }
                     }
                 }
+                ScrollCue {
+                    objectName: "optionsMoreBelow"
+                    flickable: optionsScroll
+                    atBottom: true
+                }
+                ScrollCue {
+                    objectName: "optionsMoreAbove"
+                    flickable: optionsScroll
+                    atBottom: false
+                }
+
                 // Each question starts at its top.
                 Connections {
                     target: root.activity
-                    function onCurrentQuestionChanged() { questionScroll.contentY = 0 }
+                    function onCurrentQuestionChanged() {
+                        captionScroll.contentY = 0;
+                        optionsScroll.contentY = 0;
+                    }
                 }
             }
 
