@@ -99,6 +99,9 @@ class TstGuiQuestions : public QObject
         QVERIFY(qAbs(tabRect.right() - (window()->width() - 1)) <= 1);
         QVERIFY(tabRect.height() <= std::ceil(DesignScale::instance()->h(300)) + 1);
         QVERIFY2(qAbs(tabRect.bottom() - (window()->height() - 21)) <= 1, qPrintable(QString::number(tabRect.bottom())));
+        // Every text at least 12 px and 4.5 : 1 on what lies behind it.
+        const QStringList faults = unreadableTexts(visibleItem(window(), "videoPage"), shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
     // Opens lesson 106 for `classId` from the home screen's level and waits for its question screen.
@@ -201,6 +204,14 @@ private slots:
         QVERIFY(c->questionActivity()->showResultMark());
         QVERIFY(tapLetter(window(), "A"));
         QTRY_COMPARE(c->memberIndex(), 2);
+        // The list with a wrong, a timed-out and the current student: each status label readable on its card.
+        QTest::qWait(1200);
+        {
+            const QImage statuses = grab(window());
+            saveScreenshot(statuses, "questions_statuses_1920");
+            const QStringList faults = unreadableTexts(item("studentList"), statuses);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        }
 
         // Students 3 and 4 right at the first try: the ranking half a second after the last.
         QTest::qWait(1200);
@@ -225,6 +236,8 @@ private slots:
             QVERIFY(distinctColours(shot, sceneRect(first)) > 20);
             QVERIFY(distinctColours(shot, sceneRect(second)) > 20);
             QVERIFY(sceneRect(item("nextCourseButton")).bottom() < size.height());
+            const QStringList faults = unreadableTexts(item("answerRanking"), shot);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
         }
         resizeTo(1920, 1080);
         const QStringList names{visualItems(item("podiumPlace1"), "podiumName").value(0)->property("text").toString(),

@@ -13,9 +13,11 @@ Item {
     signal tapped()
 
     readonly property color accent: "#43F6D5"
+    // On the cards' dark glass each label keeps 4.5 : 1: white at 50 % and the red #FF526A did not (2.8 and 1.9 on the
+    // light card they had); the red is a lighter one of the same hue.
     readonly property color labelColour: current ? accent
-                                         : status === 0 ? Qt.rgba(1, 1, 1, 0.5)
-                                         : status === 1 ? "#9FFF0F" : "#FF526A"
+                                         : status === 0 ? Qt.rgba(1, 1, 1, 0.68)
+                                         : status === 1 ? "#9FFF0F" : "#FF7A8F"
 
     objectName: current ? "currentStudentRow" : "studentRow"
 
@@ -47,12 +49,13 @@ Item {
         border.width: row.current ? 2 : 1
         border.color: row.current ? row.accent : Qt.rgba(1, 1, 1, 0.2)
         gradient: row.current ? currentFill : null
-        color: row.current ? "transparent" : Qt.rgba(1, 1, 1, 0.2)
+        color: row.current ? "transparent" : Qt.rgba(0, 0, 0, 0.3)
 
+        // Dark enough at its top that the name in the accent colour keeps 4.5 : 1.
         Gradient {
             id: currentFill
-            GradientStop { position: 0; color: Qt.rgba(0.26, 0.96, 0.84, 0.35) }
-            GradientStop { position: 1; color: Qt.rgba(0.10, 0.45, 0.38, 0.35) }
+            GradientStop { position: 0; color: Qt.rgba(0.16, 0.62, 0.54, 0.32) }
+            GradientStop { position: 1; color: Qt.rgba(0.04, 0.22, 0.18, 0.55) }
         }
 
         Rectangle {
@@ -74,7 +77,8 @@ Item {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: String(row.number)
-                color: row.current ? "white" : "#333333"
+                // Dark on the bright badge: white on its cyan gave 1.4 : 1.
+                color: row.current ? "#1E2B2A" : "#333333"
                 font.family: S.bold
                 font.weight: Font.Bold
                 font.pixelSize: S.fs(24)

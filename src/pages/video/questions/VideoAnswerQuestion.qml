@@ -388,12 +388,19 @@ Item {
                 readonly property bool ownsTaps: true
                 width: letterColumn.width
                 height: S.h(64)
+                // Curved on the left only: the right half of the rounding is under the screen's edge. Light glass
+                // over a dark veil: white at 30 % alone left the white letter at 4.2 : 1 over the wave.
                 Rectangle {
-                    // Curved on the left only: the right half of the rounding is under the screen's edge.
                     width: parent.width + radius
                     height: parent.height
                     radius: S.r(32)
-                    color: Qt.rgba(1, 1, 1, 0.3)
+                    color: Qt.rgba(0, 0, 0, 0.25)
+                }
+                Rectangle {
+                    width: parent.width + radius
+                    height: parent.height
+                    radius: S.r(32)
+                    color: Qt.rgba(1, 1, 1, 0.2)
                 }
                 Text {
                     anchors.centerIn: parent
