@@ -71,6 +71,17 @@ class TstGuiSignIn : public QObject
         QString why;
         QVERIFY2(scheduleCardsDrawn(window(), shot, &why), qPrintable(why));
     }
+    void signOutIfSignedIn()
+    {
+        if (Navigator::instance()->topName() == QLatin1String("login"))
+            return;
+        click("signOutButton");
+        QTRY_VERIFY(item("dialogConfirm"));
+        QVERIFY(waitForDialogOpened(window()));
+        click("dialogConfirm");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
+        QVERIFY(waitForPagesSettled(window()));
+    }
     QColor buttonColour()
     {
         QQuickItem *button = item("signInButton");
@@ -246,6 +257,81 @@ private slots:
         QVERIFY(lightestColour(shot, sceneRect(auth)).lightness() > 200);
     }
 
+    // A classroom screen without a keyboard: the page's own keys, opened by a click on a field's keyboard mark, fill
+    // the number and the password with one mouse, and their 登录 signs in. The keys lie beside the form (the fields
+    // stay in view), inside the window, their labels drawn. At both window sizes.
+    void theFormCanBeFilledWithOneMouse_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void theFormCanBeFilledWithOneMouse()
+    {
+        QFETCH(QSize, size);
+        signOutIfSignedIn();
+        resizeTo(size.width(), size.height());
+        QVERIFY(waitForImages(window()->contentItem()));
+        auto *form = InstanceRegistry::instance()->find<LoginController>();
+        QVERIFY(form);
+        form->phoneController()->clear();
+        form->passwordController()->clear();
+        QQuickItem *keys = window()->findChild<QQuickItem *>("signInKeys");
+        QVERIFY(keys && !keys->isVisible());
+        click("phoneFieldKeys");
+        QTRY_VERIFY(keys->isVisible());
+        const auto press = [&](const QString &label) {
+            QQuickItem *key = nullptr;
+            for (QQuickItem *candidate : visualItems(keys, "signInKey_" + label))
+                if (candidate->isVisible())
+                    key = candidate;
+            QVERIFY2(key, qPrintable(label));
+            clickCentre(window(), key);
+        };
+        QVERIFY(waitForFrames(window(), 2));
+        QImage shot = grab(window());
+        saveScreenshot(shot, QString("signin_keypad_%1").arg(size.width()));
+        const QRect pad = sceneRect(keys);
+        QVERIFY(QRect(QPoint(), size).contains(pad));
+        QVERIFY(!pad.intersects(sceneRect(item("loginPanel"))));
+        // Each digit's label is drawn on its key.
+        for (QQuickItem *key : visualItems(keys, "signInKey_5") + visualItems(keys, "signInKey_0"))
+            QVERIFY(lightestColour(shot, sceneRect(key)).lightness() > 240);
+        QStringList faults = unreadableTexts(keys, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+
+        for (const QChar digit : m_service->demoMobile() + "7")
+            press(digit); // the twelfth digit finds the field full
+        QCOMPARE(form->phoneController()->text(), m_service->demoMobile());
+        press("删除");
+        press(m_service->demoMobile().right(1));
+        QCOMPARE(form->phoneController()->text(), m_service->demoMobile());
+        press("下一项");
+        QTRY_VERIFY(item("passwordFieldInput")->hasActiveFocus());
+        QVERIFY(waitForFrames(window(), 2));
+        shot = grab(window());
+        saveScreenshot(shot, QString("signin_keyboard_%1").arg(size.width()));
+        const QRect board = sceneRect(keys);
+        QVERIFY2(QRect(QPoint(), size).contains(board), qPrintable(QString("%1 wide").arg(board.width())));
+        QVERIFY(!board.intersects(sceneRect(item("loginPanel"))));
+        QVERIFY(lightestColour(shot, sceneRect(visualItems(keys, "signInKey_q").value(0))).lightness() > 240);
+        faults = unreadableTexts(keys, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        // An upper-case letter and back, then the demo password.
+        press("大写");
+        press("Q");
+        QCOMPARE(form->passwordController()->text(), QString("Q"));
+        press("删除");
+        press("小写");
+        for (const QChar c : m_service->demoPassword())
+            press(c);
+        QCOMPARE(form->passwordController()->text(), m_service->demoPassword());
+        QVERIFY(form->isPhoneValid() && form->isPasswordValid());
+        press("登录");
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("home"), 10000);
+    }
+
     // A slow sign-in shows that it is working: the button turns to "正在登录" with a spinning ring beside the label,
     // and a second tap sends nothing more. At both window sizes.
     void aSlowSignInShowsItIsWorking_data()
@@ -258,13 +344,7 @@ private slots:
     void aSlowSignInShowsItIsWorking()
     {
         QFETCH(QSize, size);
-        if (Navigator::instance()->topName() != QLatin1String("login")) {
-            click("signOutButton");
-            QTRY_VERIFY(item("dialogConfirm"));
-            QVERIFY(waitForDialogOpened(window()));
-            click("dialogConfirm");
-            QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->topName(), QString("login"), 10000);
-        }
+        signOutIfSignedIn();
         resizeTo(size.width(), size.height());
         QVERIFY(waitForImages(window()->contentItem()));
         QVERIFY(m_service->reset());

@@ -14,6 +14,8 @@ Rectangle {
     property int inputHints: Qt.ImhNone
     readonly property alias input: input
     signal submitted()
+    // The keyboard mark at the field's end was tapped: the page's own keys are wanted.
+    signal keysRequested()
 
     implicitHeight: S.h(20) * 2 + Math.max(input.contentHeight, S.h(17))
     radius: S.r(14)
@@ -45,8 +47,8 @@ Rectangle {
         objectName: root.objectName + "Input"
         anchors.left: icon.right
         anchors.leftMargin: S.w(12)
-        anchors.right: parent.right
-        anchors.rightMargin: S.w(20)
+        anchors.right: keysButton.left
+        anchors.rightMargin: S.w(10)
         anchors.verticalCenter: parent.verticalCenter
         height: parent.height - S.h(20) * 2
         verticalAlignment: TextInput.AlignVCenter
@@ -78,6 +80,49 @@ Rectangle {
             font.family: S.regular
             font.pixelSize: S.fsText(16)
             elide: Text.ElideRight
+        }
+    }
+
+    // A small keyboard drawn in white at the field's end; its tap area reaches the field's edges.
+    Item {
+        id: keysButton
+        objectName: root.objectName + "Keys"
+        anchors.right: parent.right
+        anchors.rightMargin: S.w(16)
+        anchors.verticalCenter: parent.verticalCenter
+        width: S.r(30)
+        height: S.r(20)
+        Rectangle {
+            anchors.fill: parent
+            radius: S.r(3)
+            color: "transparent"
+            border.width: Math.max(1, S.r(2))
+            border.color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        Grid {
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -S.r(2)
+            columns: 4
+            spacing: S.r(2)
+            Repeater {
+                model: 8
+                Rectangle { width: S.r(4); height: S.r(3); color: Qt.rgba(1, 1, 1, 0.85) }
+            }
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: S.r(3)
+            width: parent.width * 0.5
+            height: S.r(2)
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        TapHandler {
+            margin: S.r(14)
+            onTapped: {
+                input.forceActiveFocus();
+                root.keysRequested();
+            }
         }
     }
 

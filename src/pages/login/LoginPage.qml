@@ -96,6 +96,7 @@ Item {
                 maximumLength: 11
                 inputHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
                 onSubmitted: page.controller.phoneSubmitted()
+                onKeysRequested: keys.openFor("phone")
             }
             Item { width: 1; height: S.h(20) }
             LoginField {
@@ -110,6 +111,7 @@ Item {
                 inputHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                             | Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
                 onSubmitted: screen.loginPassword()
+                onKeysRequested: keys.openFor("password")
             }
             Item { width: 1; height: S.h(40) }
             Rectangle {
@@ -198,6 +200,26 @@ Item {
             width: form.width
             site: page.controller ? page.controller.authorizedSite : ""
         }
+    }
+
+    // The page's own keys, beside the form (the fields stay in view), opened by the keyboard mark of a field.
+    SignInKeys {
+        id: keys
+        visible: false
+        backdrop: layers
+        refreshInterval: 100
+        x: panel.x + panel.width + S.w(40)
+        y: panel.y + S.h(78)
+        phoneInput: phoneField.input
+        passwordInput: passwordField.input
+        function openFor(field) {
+            mode = field;
+            upper = false;
+            visible = true;
+        }
+        onClosed: visible = false
+        // Enter in the password field: the same flow, whatever the button's look says.
+        onSubmit: screen.loginPassword()
     }
 
     Column {
