@@ -122,9 +122,7 @@ private slots:
     // which day the class belongs to.
     void theFirstOpenClassShowsUnderItsDayHeading_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theFirstOpenClassShowsUnderItsDayHeading()
@@ -171,9 +169,7 @@ private slots:
     // header shows the new minute, the class loses its red frame and gets its finished stamp.
     void theClockAndTheClassLooksFollowTheTime_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theClockAndTheClassLooksFollowTheTime()
@@ -238,9 +234,7 @@ private slots:
     // Every text of the home screen is at least 12 px and stands out from what is behind it, at both sizes.
     void everyTextIsReadable_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void everyTextIsReadable()
@@ -264,9 +258,7 @@ private slots:
     // A lesson opened over the home screen and closed again leaves the schedule where the teacher had scrolled.
     void theScheduleKeepsItsPlaceUnderALesson_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theScheduleKeepsItsPlaceUnderALesson()
@@ -330,9 +322,7 @@ private slots:
     // lies over the white class cards.
     void theSignOutDialogIsReadableOverTheSchedule_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theSignOutDialogIsReadableOverTheSchedule()

@@ -204,9 +204,7 @@ private slots:
     // screen (the last one, then the next entry's first), never the black page between the two views.
     void aSegmentChangeKeepsThePictureOnScreen_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aSegmentChangeKeepsThePictureOnScreen()
@@ -253,9 +251,7 @@ private slots:
     // over the brightest picture, at both sizes.
     void theSeekOverlayIsReadable_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theSeekOverlayIsReadable()
@@ -294,9 +290,7 @@ private slots:
     // lesson's name under it, from the tap on the class on.
     void aSlowLessonLoadShowsTheLessonsName_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aSlowLessonLoadShowsTheLessonsName()

@@ -63,6 +63,31 @@ class TstGuiQuestions : public QObject
             }
         return n ? sum / n / 3 : 0;
     }
+    // Leaves the lesson on screen, if any.
+    void closeLesson()
+    {
+        if (!lesson())
+            return;
+        Navigator::instance()->pop();
+        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+    }
+    // Sizes the window and opens the activity at `segment` of a lesson for class 404 (four students): its question
+    // screen has slid in.
+    void openActivity(QSize size, int lessonId, int segment)
+    {
+        closeLesson();
+        resizeTo(size.width(), size.height());
+        Navigator::instance()->pushNamed(QStringLiteral("video"),
+                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", lessonId}});
+        QTRY_VERIFY(lesson());
+        VideoPageController *c = lesson();
+        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
+        if (c->seekIndex() != segment)
+            c->changeCatalogSubItemJson(c->segmentsJson()[size_t(segment)]);
+        QTRY_COMPARE(c->videoStaus(), 1);
+        QTRY_VERIFY(item("questionCaption"));
+        QTest::qWait(900); // the view slides in
+    }
     QStringList answerParams() const
     {
         QStringList params;
@@ -386,20 +411,10 @@ private slots:
         QFETCH(int, segment);
         QFETCH(QString, taps);
         QFETCH(int, options);
-        if (lesson()) {
-            Navigator::instance()->pop();
-            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        }
-        resizeTo(size.width(), size.height());
-        Navigator::instance()->pushNamed(QStringLiteral("video"),
-                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", lessonId}});
-        QTRY_VERIFY(lesson());
+        openActivity(size, lessonId, segment);
+        if (QTest::currentTestFailed())
+            return;
         VideoPageController *c = lesson();
-        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
-        if (c->seekIndex() != segment)
-            c->changeCatalogSubItemJson(c->segmentsJson()[size_t(segment)]);
-        QTRY_COMPARE(c->videoStaus(), 1);
-        QTRY_VERIFY(item("questionCaption"));
         for (const QChar letter : taps) {
             const int before = c->questionIndex();
             QTest::qWait(900);
@@ -448,8 +463,7 @@ private slots:
             QVERIFY2(qAbs(share - first) < first * 0.05,
                      qPrintable(QString("caption takes %1 of the window here, %2 at the other size").arg(share).arg(first)));
         }
-        Navigator::instance()->pop();
-        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        closeLesson();
         resizeTo(1920, 1080);
     }
 
@@ -458,25 +472,15 @@ private slots:
     // end the cue is at its top.
     void aTallCaptionScrollsOnItsOwn_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aTallCaptionScrollsOnItsOwn()
     {
         QFETCH(QSize, size);
-        if (lesson()) {
-            Navigator::instance()->pop();
-            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        }
-        resizeTo(size.width(), size.height());
-        Navigator::instance()->pushNamed(QStringLiteral("video"),
-                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", 106}});
-        QTRY_VERIFY(lesson());
-        QTRY_COMPARE_WITH_TIMEOUT(lesson()->loadState(), int(VideoPageController::Loaded), 10000);
-        QTRY_VERIFY(item("questionCaption"));
-        QTest::qWait(900);
+        openActivity(size, 106, 0);
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem *caption = item("questionCaption");
         QString tall;
         for (int i = 1; i <= 24; ++i)
@@ -508,8 +512,7 @@ private slots:
         shot = grab(window());
         saveScreenshot(shot, QString("questions_tall_caption_end_%1").arg(size.width()));
         QVERIFY(pixelsNear(shot, sceneRect(item("captionMoreAbove")), QColor("#43F6D5"), 60) > 10);
-        Navigator::instance()->pop();
-        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        closeLesson();
         resizeTo(1920, 1080);
     }
 
@@ -517,26 +520,16 @@ private slots:
     // with none of the wrong mark's red. At both window sizes.
     void aTimeoutHasItsOwnMark_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aTimeoutHasItsOwnMark()
     {
         QFETCH(QSize, size);
-        if (lesson()) {
-            Navigator::instance()->pop();
-            QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
-        }
-        resizeTo(size.width(), size.height());
-        Navigator::instance()->pushNamed(QStringLiteral("video"),
-                                         OrderedJson{{"class_id", 404}, {"no", 4}, {"lesson_id", 106}});
-        QTRY_VERIFY(lesson());
+        openActivity(size, 106, 0);
+        if (QTest::currentTestFailed())
+            return;
         VideoPageController *c = lesson();
-        QTRY_COMPARE_WITH_TIMEOUT(c->loadState(), int(VideoPageController::Loaded), 10000);
-        QTRY_VERIFY(item("questionCaption"));
-        QTest::qWait(900); // the view slides in
         // The first student answers right; the second question allows two seconds.
         QVERIFY(tapLetter(window(), "B"));
         QTRY_COMPARE(c->memberIndex(), 1);
@@ -554,8 +547,7 @@ private slots:
         const int red = pixelsNear(shot, area, QColor(255, 82, 106), 50);
         QVERIFY2(amber > area.width() * area.height() / 80 && red < amber / 20,
                  qPrintable(QString("%1 amber, %2 red").arg(amber).arg(red)));
-        Navigator::instance()->pop();
-        QTRY_VERIFY_WITH_TIMEOUT(!lesson(), 5000);
+        closeLesson();
         resizeTo(1920, 1080);
     }
 };

@@ -312,9 +312,7 @@ private slots:
     // keeps its logical-pixel size in any window.
     void aLongToastWrapsAndGrows_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aLongToastWrapsAndGrows()
@@ -354,9 +352,7 @@ private slots:
     // message is long, so its box reached well below the standard box; the second is short.
     void aNewToastReplacesTheOneShown_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aNewToastReplacesTheOneShown()

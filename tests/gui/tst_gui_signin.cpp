@@ -215,9 +215,7 @@ private slots:
     // stands out from what is behind it, and the authorisation line breaks between words, never inside "使用".
     void everyTextIsReadable_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void everyTextIsReadable()
@@ -262,9 +260,7 @@ private slots:
     // stay in view), inside the window, their labels drawn. At both window sizes.
     void theFormCanBeFilledWithOneMouse_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void theFormCanBeFilledWithOneMouse()
@@ -336,9 +332,7 @@ private slots:
     // and a second tap sends nothing more. At both window sizes.
     void aSlowSignInShowsItIsWorking_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void aSlowSignInShowsItIsWorking()

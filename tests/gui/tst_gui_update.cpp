@@ -231,9 +231,7 @@ private slots:
     // the dialog's note starts below its cloud picture, however long it is. At both window sizes.
     void bannerAndDialogKeepTheirTextsOffThePictures_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        addWindowSizes();
     }
 
     void bannerAndDialogKeepTheirTextsOffThePictures()

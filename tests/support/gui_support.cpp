@@ -626,6 +626,13 @@ QColor medianColour(const QImage &image, const QRect &region)
     return QColor(pixels[pixels.size() / 2]);
 }
 
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+}
+
 QStringList unreadableTexts(QQuickItem *root, const QImage &shot)
 {
     QStringList faults;

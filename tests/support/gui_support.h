@@ -121,6 +121,8 @@ ToolOverlay *lessonTools(QQuickWindow *window);
 // A point of the open tool ring, `radius` from its centre at `degrees` (0 right, clockwise), in the window; (-1, -1)
 // without a ring.
 QPoint ringPoint(QQuickWindow *window, qreal radius, qreal degrees);
+// The data column "size" (QSize) with the two window sizes every screen is checked at: 1920 × 1080 and 1366 × 768.
+void addWindowSizes();
 // Every text a teacher reads below `root` (visible, not transparent, with text, inside the window): one line for each
 // that is drawn smaller than 12 px or at less than 4.5 : 1 against what lies behind it in `shot` (the median of the
 // pixels around and under it, the text's own colour blended over that). Empty when every text passes.

@@ -11,10 +11,10 @@ FrostedPanel {
     objectName: "signInKeys"
     // The text field the keys type into, "phone" or "password".
     property string mode: "phone"
-    property Item phoneInput
-    property Item passwordInput
+    property TextInput phoneInput
+    property TextInput passwordInput
     property bool upper: false
-    readonly property Item target: mode === "phone" ? phoneInput : passwordInput
+    readonly property TextInput target: mode === "phone" ? phoneInput : passwordInput
     readonly property real keyHeight: S.h(76)
     readonly property real gap: S.w(12)
     signal submit()
