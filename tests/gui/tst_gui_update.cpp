@@ -237,8 +237,9 @@ private slots:
     void bannerAndDialogKeepTheirTextsOffThePictures()
     {
         QFETCH(QSize, size);
-        // Not complete: the dialog left open by the forced form can be closed.
+        // Not complete and verified: the dialog left open by the forced form can be closed.
         m_home->updateProgress("3", "4", 0.99);
+        m_home->updateDownloadCompleted(false);
         if (item("updateDialog")) {
             QTRY_VERIFY(item("updateDialogClose"));
             clickCentre(window(), item("updateDialogClose"));
