@@ -47,6 +47,18 @@ class TstGuiShell : public QObject
         return std::unique_ptr<QQuickItem>(cover);
     }
 
+    // The window at `size` with a white page over the pages and no toast left on screen (an earlier toast would be
+    // the first one found); null when the page could not be made.
+    std::unique_ptr<QQuickItem> whitePageWithoutToasts(QSize size)
+    {
+        window()->showNormal();
+        window()->setGeometry(QRect(QPoint(0, 0), size));
+        if (!QTest::qWaitFor([&] { return window()->size() == size; }, 5000)
+            || !QTest::qWaitFor([&] { return visualItems(window()->contentItem(), "toastBody").isEmpty(); }, 10000))
+            return nullptr;
+        return coverPages(Qt::white);
+    }
+
     // A point on the design surface, in window coordinates.
     QPoint at(qreal x, qreal y) const
     {
@@ -318,12 +330,7 @@ private slots:
     void aLongToastWrapsAndGrows()
     {
         QFETCH(QSize, size);
-        window()->showNormal();
-        window()->setGeometry(QRect(QPoint(0, 0), size));
-        QTRY_COMPARE(window()->size(), size);
-        // Alone on screen: an earlier toast would be the first one found.
-        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
-        auto cover = coverPages(Qt::white);
+        auto cover = whitePageWithoutToasts(size);
         QVERIFY(cover);
         const QString message = "服务维护中：今晚二十二点至次日凌晨六点暂停登录与课程下载，给您带来不便敬请谅解，"
                                 "如需帮助请联系校区管理员处理";
@@ -358,11 +365,7 @@ private slots:
     void aNewToastReplacesTheOneShown()
     {
         QFETCH(QSize, size);
-        window()->showNormal();
-        window()->setGeometry(QRect(QPoint(0, 0), size));
-        QTRY_COMPARE(window()->size(), size);
-        QTRY_VERIFY_WITH_TIMEOUT(visualItems(window()->contentItem(), "toastBody").isEmpty(), 10000);
-        auto cover = coverPages(Qt::white);
+        auto cover = whitePageWithoutToasts(size);
         QVERIFY(cover);
         Toast::show("挑战答题：比较分数，请同学们准备好，答对的同学按速度排名，答错的同学还有十五秒再答一次，"
                     "每位同学轮流作答，老师点击字母按钮提交答案，全部答完后显示排行榜");
