@@ -7,6 +7,7 @@
 
 #include "fake_core_audio.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -99,8 +100,10 @@ void checkClients(CoreAudioVolume &volume, CoreAudioVolume &other, Events &event
 void checkSystemOutput()
 {
     std::printf("-- the system's default output\n");
-    CoreAudioVolume volume;
+    // Made before the client whose callback fills it, so that it outlives a change still on its
+    // way while the client closes.
     Events events;
+    CoreAudioVolume volume;
     volume.setChangeCallback([&](const CoreAudioVolume::Change &change) { events.add(change); });
     if (!volume.open()) {
         std::printf("endpoint: unavailable (%s)\n", volume.error().c_str());
@@ -126,8 +129,8 @@ void checkStandInService()
     auto *first = new fake::EndpointVolume(service, 0.5f);
     auto *second = new fake::EndpointVolume(service, 0.2f);
     {
+        Events events; // before the client, as above
         CoreAudioVolume volume(enumerator);
-        Events events;
         volume.setChangeCallback([&](const CoreAudioVolume::Change &change) { events.add(change); });
         check(!volume.open() && volume.error() == "no sound output device", "no output: open fails and says why");
         checkUnavailable(volume);
@@ -157,6 +160,21 @@ void checkStandInService()
         check(first->listeners() == 1 && second->listeners() == 1,
               "the client moved its change registration to the new output");
     }
+
+    // The audio service may still be delivering a change when the client goes; the client's
+    // callback may capture what is gone by then.
+    std::atomic<int> late{0};
+    service.hold();
+    {
+        CoreAudioVolume client(enumerator);
+        client.setChangeCallback([&late](const CoreAudioVolume::Change &) { ++late; });
+        float level = 0;
+        check(client.open() && client.setLevel(0.7) && SUCCEEDED(second->GetMasterVolumeLevelScalar(&level))
+                  && sameLevel(level, 0.7),
+              "a client sets a level while the service holds the announcement back");
+    }
+    service.resumeAndWait();
+    check(late == 0, "a change still on its way when its client closes reaches nobody");
     check(first->listeners() == 0 && second->listeners() == 0 && enumerator->clients() == 0,
           "closed clients leave no registration behind");
     first->Release();

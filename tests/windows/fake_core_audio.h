@@ -36,6 +36,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
+            m_held = false;
         }
         m_wake.notify_all();
         m_thread.join();
@@ -48,27 +49,50 @@ public:
         }
         m_wake.notify_all();
     }
+    // From now on announcements wait undelivered, as a late one would: a client can go while
+    // its notification is still on the way.
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    // Delivers what was held back and returns once all of it has been delivered.
+    void resumeAndWait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_held = false;
+        m_wake.notify_all();
+        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_running; });
+    }
 
 private:
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            m_wake.wait(lock, [this] { return m_stop || (!m_held && !m_jobs.empty()); });
             if (m_jobs.empty())
                 return;
-            auto job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            job();
+            {
+                auto job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_running = true;
+                lock.unlock();
+                job();
+            }
             lock.lock();
+            m_running = false;
+            m_idle.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_jobs;
     bool m_stop = false;
+    bool m_held = false;
+    bool m_running = false;
     std::thread m_thread;
 };
 
