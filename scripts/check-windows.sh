@@ -149,22 +149,57 @@ wine_run() {
   grep -v '^ALSA lib' "$OUT/wine.log" || true
   return $status
 }
+# A program under wine passed only if it ended with the last line it prints when every check in it
+# passed, and printed no FAIL line. Its exit status alone does not tell: a crash, a hang or an early
+# exit leaves the line out, while cmd's "if errorlevel 1" misses a crashed program's status (an
+# NTSTATUS, negative), and wine itself at times returns 0 for a program that crashed on a second thread.
+ended_well() { # output, the program's last line when all went well
+  local text
+  text=$(tr -d '\r' <"$1" | grep -v -e '^ALSA lib' -e '^[[:space:]]*$' || true)
+  [ "$(tail -n 1 <<<"$text")" = "$2" ] && ! grep -q '^FAIL' <<<"$text"
+}
 # One wine server for the prefix's creation and every run below (each wine start would
 # otherwise start one anew); the cleanup ends it.
 mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p
 timeout 300 "$WINE" wineboot --init >/dev/null 2>&1 || fail "wine could not create its prefix"
 cd "$OUT"
-# One batch runs them all in one wine session and stops at the first failure (wine's cmd does
-# not stop an "a && b" chain when a fails).
+# One batch runs them all in one wine session; each program's output is framed by a line that
+# names it and one with its exit status, and each is judged on its own.
+declare -A summary=([core_audio_volume_check]="core audio volume" [stack_check]="call stack"
+  [stack_check_stripped]="call stack" [program_path_check]="program path")
+checks=(core_audio_volume_check stack_check stack_check_stripped program_path_check)
 {
   printf '@echo off\r\n'
-  for exe in core_audio_volume_check stack_check stack_check_stripped program_path_check; do
-    printf '%s.exe\r\nif errorlevel 1 exit /b 1\r\n' "$exe"
+  for exe in "${checks[@]}"; do
+    printf 'echo -- running %s.exe\r\n%s.exe\r\necho -- %s.exe ended with status %%errorlevel%%\r\n' "$exe" "$exe" "$exe"
   done
 } >checks.bat
-wine_run cmd /c checks.bat || fail "a check under wine (see its output above)"
-passed=$(grep -c '^ok  ' "$OUT/wine.log" || true)
+batch_status=0
+wine_run cmd /c checks.bat || batch_status=$?
+tr -d '\r' <"$OUT/wine.log" >"$OUT/checks.txt"
+broken=()
+for exe in "${checks[@]}"; do
+  # The program's lines, and the closing frame line if it came.
+  awk -v start="-- running $exe.exe" -v end="^-- $exe[.]exe ended with status " \
+    '$0 == start { inside = 1; next } inside && $0 ~ end { print; exit } inside' "$OUT/checks.txt" >"$OUT/$exe.txt"
+  ended=$(tail -n 1 "$OUT/$exe.txt" | sed -nE "s/^-- $exe[.]exe ended with status (-?[0-9]+)\$/\1/p")
+  if ! grep -qxF -- "-- running $exe.exe" "$OUT/checks.txt"; then
+    broken+=("$exe.exe never ran (the batch's status: $batch_status)")
+  elif [ -z "$ended" ]; then
+    if [ "$batch_status" = 124 ]; then
+      broken+=("$exe.exe did not end within the time limit")
+    else
+      broken+=("$exe.exe did not end (the batch's status: $batch_status)")
+    fi
+  elif [ "$ended" != 0 ]; then
+    broken+=("$exe.exe ended with status $ended")
+  elif ! ended_well <(sed '$d' "$OUT/$exe.txt") "${summary[$exe]}: 0 failed"; then
+    broken+=("$exe.exe did not end with \"${summary[$exe]}: 0 failed\"")
+  fi
+done
+[ ${#broken[@]} -eq 0 ] || fail "under wine: $(printf '%s; ' "${broken[@]}")see the output above"
+passed=$(grep -c '^ok  ' "$OUT/checks.txt" || true)
 cd "$ROOT"
 
 # ---------------------------------------------------------------------------------------------
@@ -235,8 +270,10 @@ PY
 sign a "$OUT/installer_signature_check.exe" installer_signature_check.exe
 cp "$OUT/trust_test_root.exe" "$sig/"
 cd "$sig"
-wine_run trust_test_root.exe root.cer || fail "trusting the test root in the prefix (see above)"
-wine_run installer_signature_check.exe || fail "installer_signature_check.exe (see its output above)"
+wine_run trust_test_root.exe root.cer && ended_well "$OUT/wine.log" "trusted in this prefix: root.cer" ||
+  fail "trusting the test root in the prefix (see above)"
+wine_run installer_signature_check.exe && ended_well "$OUT/wine.log" "installer signature: 0 failed" ||
+  fail "installer_signature_check.exe (see its output above)"
 passed=$((passed + $(grep -c '^ok  ' "$OUT/wine.log")))
 cd "$ROOT"
 
@@ -258,7 +295,8 @@ echo "cross-compiled: tools/demo-service/ (${#demo_win[@]} files)"
 "$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -Itools/demo-service -static tests/windows/demo_crypto_check.cpp \
   "$OUT/demo/crypto.o" "$OUT/demo/crypto_win.o" -lbcrypt -o "$OUT/demo_crypto_check.exe" || fail "linking demo_crypto_check.exe"
 head -c 100000 /dev/urandom >"$OUT/demo/sample.bin"
-(cd "$OUT" && wine_run demo_crypto_check.exe 'demo\sample.bin') || fail "demo_crypto_check.exe (see its output above)"
+(cd "$OUT" && wine_run demo_crypto_check.exe 'demo\sample.bin') && ended_well "$OUT/wine.log" "demo crypto: 0 failed" ||
+  fail "demo_crypto_check.exe (see its output above)"
 tr -d '\r' <"$OUT/wine.log" >"$OUT/demo/crypto.txt"
 expected_pbkdf2=$(/usr/bin/python3 -c 'import hashlib; print(hashlib.pbkdf2_hmac("sha256", b"password", b"salt", 20000).hex())')
 grep -qx "pbkdf2 $expected_pbkdf2" "$OUT/demo/crypto.txt" || fail "the password hash differs from OpenSSL's PBKDF2"

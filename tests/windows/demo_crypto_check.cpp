@@ -1,6 +1,7 @@
 // The demo service's cryptography on Windows (CNG), run under wine by scripts/check-windows.sh, which
 // compares what it prints with the same computations made on Linux:
-//   demo_crypto_check.exe FILE   prints "pbkdf2 <hex>", "md5 <hex>", then one "ok"/"FAIL" line per rule.
+//   demo_crypto_check.exe FILE   prints "pbkdf2 <hex>", "md5 <hex>", then one "ok"/"FAIL" line per rule
+//   and last "demo crypto: <n> failed".
 #include "crypto.h"
 
 #include <cstdio>
@@ -26,5 +27,6 @@ int main(int argc, char **argv)
     check(demo::constantTimeEquals("abc", "abc") && !demo::constantTimeEquals("abc", "abd")
               && !demo::constantTimeEquals("abc", "ab"),
           "equal texts compare equal, others not");
+    std::printf("demo crypto: %d failed\n", failed);
     return failed == 0 ? 0 : 1;
 }

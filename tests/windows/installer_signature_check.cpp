@@ -66,5 +66,6 @@ int main()
             ++failures;
         }
     }
+    std::printf("installer signature: %d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

@@ -11,5 +11,6 @@ int main(int, char **argv)
     std::printf("program directory: %s\n", dir.string().c_str());
     const bool ok = dir.is_absolute() && std::filesystem::exists(self);
     std::printf("%s the program directory holds the running executable\n", ok ? "ok  " : "FAIL");
+    std::printf("program path: %d failed\n", ok ? 0 : 1);
     return ok ? 0 : 1;
 }
