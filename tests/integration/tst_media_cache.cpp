@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,6 +123,41 @@ private slots:
         const qint64 from = range.mid(6).chopped(1).toLongLong();
         QVERIFY2(from > 0 && from <= 700000, qPrintable(range));
         QCOMPARE(fileBytes(cache.completeFile(hd("l101_intro"))), mediaFile("hd/videos/l101_intro.mp4"));
+    }
+
+    // A part longer than the file the server now has (the file was replaced by a shorter one, and what was recorded
+    // of it is lost or was of the old file): the server answers the range with 416, the part starts over from the
+    // first byte in the same try, and the file is taken whole.
+    void aPartPastTheFilesEndStartsOver_data()
+    {
+        QTest::addColumn<qint64>("recordedTotal"); // -1: no record beside the part
+        const qint64 size = mediaFile("hd/videos/l103_a.mp4").size();
+        QTest::newRow("nothing recorded") << qint64(-1);
+        QTest::newRow("the older, longer file's length recorded") << size + 10000;
+    }
+    void aPartPastTheFilesEndStartsOver()
+    {
+        QFETCH(qint64, recordedTotal);
+        const QUrl url = hd("l103_a");
+        const QByteArray served = mediaFile("hd/videos/l103_a.mp4");
+        MediaCache cache(m_folder->path(), 1LL << 30);
+        QFile part(cache.partPath(url));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QVERIFY(part.write(served + QByteArray(5000, 'x')) == served.size() + 5000);
+        part.close();
+        if (recordedTotal >= 0) {
+            QFile info(cache.partPath(url) + ".json");
+            QVERIFY(info.open(QIODevice::WriteOnly));
+            QVERIFY(info.write(QJsonDocument(QJsonObject{{"total", recordedTotal}}).toJson()) > 0);
+        }
+        QSignalSpy fetched(&cache, &MediaCache::fetched);
+        cache.setWanted({url});
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.size() == 1, 20000);
+        const QJsonArray asked = requestsFor("l103_a");
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).toObject().value("range").toString(), QString("bytes=%1-").arg(served.size() + 5000));
+        QCOMPARE(asked.at(1).toObject().value("range").toString(), QString());
+        QCOMPARE(fileBytes(cache.completeFile(url)), served);
     }
 
     // A file whose bytes do not match the digest its server named is never taken for the file; nor is one that

@@ -1,5 +1,6 @@
 #include "utils/media_cache/range_fetch.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,7 +14,17 @@ namespace {
 // A paced fetch reads in pieces of about this size, and never lets more than this build up as credit.
 constexpr qint64 kPaceChunkBytes = 64 * 1024;
 
+QString cannotWrite(const QFile &file)
+{
+    return QStringLiteral("cannot write ") + file.fileName() + ": " + file.errorString();
+}
+
 } // namespace
+
+QByteArray RangeFetch::Validators::ifRange() const
+{
+    return !etag.isEmpty() && !etag.startsWith("W/") ? etag : lastModified;
+}
 
 RangeFetch::RangeFetch(QNetworkAccessManager *network, const QUrl &url, const QString &partPath,
                        const Validators &known, QObject *parent)
@@ -33,25 +44,38 @@ void RangeFetch::start()
         QMetaObject::invokeMethod(this, [this, outcome, error] { fail(outcome, error); }, Qt::QueuedConnection);
     };
     if (!m_url.isValid() || m_url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        failLater(Outcome::Failed, QStringLiteral("not an http(s) address: ") + m_url.toString());
+        failLater(Outcome::Failed, QStringLiteral("unsupported download address: \"") + m_url.toString() + '"');
         return;
     }
-    if (!m_file.open(QIODevice::ReadWrite)) {
-        failLater(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+    const QFileInfo place(m_file.fileName());
+    if (!place.isAbsolute() || !place.dir().exists()) {
+        failLater(Outcome::WriteFailed, QStringLiteral("no folder to download into: \"") + m_file.fileName() + '"');
         return;
     }
-    m_onDisk = m_file.size();
-    // Longer than the file the server announced: not a prefix of it.
-    if (m_validators.total >= 0 && m_onDisk > m_validators.total) {
-        m_file.resize(0);
+    m_onDisk = place.size();
+    bool startOver = false;
+    if (m_resumeAt >= 0) {
+        // A part shorter than its record was cut or deleted meanwhile; bytes past it are dropped.
+        startOver = m_onDisk < m_resumeAt;
+        m_onDisk = startOver ? 0 : m_resumeAt;
+    } else if (m_validators.total >= 0 && m_onDisk > m_validators.total) {
+        // Longer than the file the server announced: not a prefix of it.
+        startOver = true;
         m_onDisk = 0;
     }
-    if (!m_file.seek(m_onDisk)) {
-        failLater(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+    m_offset = m_onDisk;
+    if (startOver)
+        emit restartedFromZero();
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        failLater(Outcome::WriteFailed, cannotWrite(m_file));
+        return;
+    }
+    if ((m_file.size() != m_onDisk && !m_file.resize(m_onDisk)) || !m_file.seek(m_onDisk)) {
+        failLater(Outcome::WriteFailed, cannotWrite(m_file));
         return;
     }
     // Every byte is there already (the last attempt ended before the file was checked): the caller checks it.
-    if (m_validators.total > 0 && m_onDisk == m_validators.total) {
+    if (m_resumeAt < 0 && m_validators.total > 0 && m_onDisk == m_validators.total) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -69,23 +93,23 @@ void RangeFetch::sendRequest(bool resume)
 {
     QNetworkRequest request(m_url);
     request.setPriority(QNetworkRequest::LowPriority);
-    request.setTransferTimeout(kInactivityMs);
+    request.setTransferTimeout(m_inactivityMs);
     // The bytes as the server keeps them: a compressed answer would be decoded on the way, and its length and
-    // digest would no longer describe what reaches the disk.
+    // digest would no longer describe what reaches the disk (nor show progress against).
     request.setRawHeader("Accept-Encoding", "identity");
     m_offset = resume ? m_onDisk : 0;
     if (resume) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
         // Only the same version of the file continues; another one is sent whole.
-        if (!m_validators.etag.isEmpty() && !m_validators.etag.startsWith("W/"))
-            request.setRawHeader("If-Range", m_validators.etag);
-        else if (!m_validators.lastModified.isEmpty())
-            request.setRawHeader("If-Range", m_validators.lastModified);
+        const QByteArray version = m_validators.ifRange();
+        if (!version.isEmpty())
+            request.setRawHeader("If-Range", version);
     }
     m_accepted = false;
     m_expected = -1;
+    m_contentType.clear();
     m_reply = m_network->get(request);
-    m_reply->setReadBufferSize(kReadBufferBytes);
+    m_reply->setReadBufferSize(m_readBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &RangeFetch::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &RangeFetch::onFinished);
 }
@@ -149,16 +173,19 @@ void RangeFetch::restartFromZero()
 {
     dropReply();
     if (m_restarted) {
+        // The server keeps contradicting itself; a later attempt starts over.
         fail(Outcome::Failed, QStringLiteral("the server's answer does not continue the partial file"));
         return;
     }
     m_restarted = true;
     if (!m_file.resize(0) || !m_file.seek(0)) {
-        fail(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+        fail(Outcome::WriteFailed, cannotWrite(m_file));
         return;
     }
     m_onDisk = 0;
+    // What the server said of the file the part came from no longer holds.
     m_validators = {};
+    emit restartedFromZero();
     sendRequest(false);
 }
 
@@ -173,6 +200,7 @@ bool RangeFetch::acceptAnswer()
     const qint64 expected = length.isValid() ? length.toLongLong() : -1;
     qint64 total = -1;
     if (status == 416 && m_offset > 0) {
+        // Nothing left to send from that offset: the part on disk is not a prefix of this file.
         restartFromZero();
         return false;
     }
@@ -182,7 +210,9 @@ bool RangeFetch::acceptAnswer()
         const qint64 start = match.hasMatch() ? match.captured(1).toLongLong() : -1;
         total = match.hasMatch() && match.captured(3) != QLatin1String("*") ? match.captured(3).toLongLong() : -1;
         const bool sameFile = m_validators.total < 0 || total < 0 || total == m_validators.total;
-        if (start != m_offset || !sameFile) {
+        // Some servers answer a range past the end with an empty 206 instead of 416.
+        const bool pastTheEnd = total >= 0 && total <= m_offset;
+        if (start != m_offset || !sameFile || pastTheEnd) {
             if (m_offset > 0)
                 restartFromZero();
             else
@@ -194,29 +224,31 @@ bool RangeFetch::acceptAnswer()
         if (m_offset > 0) {
             // The whole file follows (ranges ignored, or another version): the part on disk goes.
             if (!m_file.resize(0) || !m_file.seek(0)) {
-                fail(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " +
-                                               m_file.errorString());
+                fail(Outcome::WriteFailed, cannotWrite(m_file));
                 return false;
             }
             m_offset = 0;
             m_onDisk = 0;
+            emit restartedFromZero();
         }
         total = expected;
     } else {
-        fail(Outcome::Failed, QStringLiteral("HTTP status ") + QString::number(status));
+        fail(Outcome::Failed, QStringLiteral("HTTP status ") + QString::number(status) + ' ' +
+                                  m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         return false;
     }
     m_expected = expected;
+    m_contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
     m_validators.total = total;
-    m_validators.etag = m_reply->rawHeader("ETag");
-    m_validators.lastModified = m_reply->rawHeader("Last-Modified");
+    m_validators.etag = m_reply->rawHeader("ETag").trimmed();
+    m_validators.lastModified = m_reply->rawHeader("Last-Modified").trimmed();
     m_validators.digest = m_reply->rawHeader("Repr-Digest");
     if (m_validators.digest.isEmpty())
         m_validators.digest = m_reply->rawHeader("Digest");
     m_accepted = true;
     QPointer<RangeFetch> self(this);
     emit answered();
-    // The answer may have been refused (no room for it).
+    // The answer may have been refused (no room for it, not the file).
     return self && !m_ended;
 }
 
@@ -238,11 +270,11 @@ void RangeFetch::readAvailable()
     }
     bool wrote = false;
     while (allowed > 0) {
-        const QByteArray chunk = m_reply->read(std::min(allowed, kReadBufferBytes));
+        const QByteArray chunk = m_reply->read(std::min(allowed, m_readBufferBytes));
         if (chunk.isEmpty())
             break;
         if (m_file.write(chunk) != chunk.size()) {
-            fail(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+            fail(Outcome::WriteFailed, cannotWrite(m_file));
             return;
         }
         allowed -= chunk.size();
@@ -252,12 +284,13 @@ void RangeFetch::readAvailable()
     }
     // In the system's hands before anything counts on it: a kill leaves a sound prefix.
     if (wrote && !m_file.flush()) {
-        fail(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+        fail(Outcome::WriteFailed, cannotWrite(m_file));
         return;
     }
+    QPointer<RangeFetch> self(this);
     if (wrote)
         emit progress(m_onDisk, m_validators.total);
-    if (!m_reply || m_ended)
+    if (!self || !m_reply || m_ended)
         return;
     if (m_reply->bytesAvailable() > 0) {
         // Held back by the pace: the next piece when its time has come.
@@ -273,9 +306,12 @@ void RangeFetch::onFinished()
 {
     if (!m_reply || m_ended)
         return;
+    QNetworkReply *const reply = m_reply;
     if (!acceptAnswer()) {
-        if (m_reply && !m_ended)
-            fail(Outcome::Failed, m_reply->errorString());
+        // No answer at all (the connection failed). An answer given up for a fresh start has made way for the
+        // next request, whose own end counts.
+        if (m_reply == reply && !m_ended)
+            fail(Outcome::Failed, reply->errorString());
         return;
     }
     // What is still buffered is read (at the pace) first.
@@ -283,21 +319,24 @@ void RangeFetch::onFinished()
         readAvailable();
         return;
     }
+    // What arrived before a failure is a sound prefix: it stays for the next attempt.
     if (m_reply->error() != QNetworkReply::NoError) {
         fail(Outcome::Failed, m_reply->errorString());
         return;
     }
     const qint64 received = m_onDisk - m_offset;
-    if ((m_expected >= 0 && received != m_expected) || (m_validators.total >= 0 && m_onDisk != m_validators.total)) {
-        fail(Outcome::Failed, QStringLiteral("the transfer ended at byte %1 of %2")
-                                  .arg(m_onDisk)
-                                  .arg(m_validators.total >= 0 ? m_validators.total : m_offset + m_expected));
+    if (m_expected >= 0 && received != m_expected) {
+        fail(Outcome::Failed, QStringLiteral("the download ended after %1 of %2 bytes").arg(received).arg(m_expected));
+        return;
+    }
+    if (m_validators.total >= 0 && m_onDisk != m_validators.total) {
+        fail(Outcome::Failed, QStringLiteral("the download ended at byte %1 of %2").arg(m_onDisk).arg(m_validators.total));
         return;
     }
     dropReply();
     m_file.close();
     if (m_file.error() != QFileDevice::NoError) {
-        fail(Outcome::WriteFailed, QStringLiteral("cannot write ") + m_file.fileName() + ": " + m_file.errorString());
+        fail(Outcome::WriteFailed, cannotWrite(m_file));
         return;
     }
     m_ended = true;
