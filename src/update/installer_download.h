@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QFile>
+#include "utils/media_cache/range_fetch.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
-// One attempt at fetching the installer into a partial file, streamed to disk as it arrives
-// (never held whole in memory). With an offset it asks for the rest ("Range: bytes=N-", with
-// "If-Range" naming the file the part came from) and appends; whenever the partial file cannot
-// be continued — it is shorter than the offset, the server ignores the range or the file changed
-// and it sends the whole file, answers 416, or sends another range or another file — it starts
-// over from byte 0 and says so (restartedFromZero), so the file never holds any part twice.
+// One attempt at fetching the installer into a partial file: a RangeFetch (streamed to disk,
+// continued with a range request from the stored progress, started over from byte 0 whenever
+// the part cannot be continued, so the file never holds any part twice), and what makes it the
+// installer's. With an offset it continues the part from there (bytes past it were written after
+// the progress was stored) and asks "If-Range" with the validator of the answer the part came from.
 //
-// The installer is asked for as it is stored ("Accept-Encoding: identity"): a compressed answer
-// has no length to show progress against. An answer that is an HTML page, or whose length is not
-// the offered file size, is not the installer: the attempt ends as rejected.
+// An answer that is an HTML page, or whose length is not the offered file size, is not the
+// installer: the attempt ends as rejected.
 //
 // Progress counts the bytes of the current response that are on disk, so a progress stored
 // from it never runs ahead of the file. A response that ends before its announced length is
@@ -33,14 +30,13 @@ public:
     InstallerDownload(QNetworkAccessManager *network, const QUrl &url, const QString &partPath, qint64 offset,
                       qint64 knownTotal, const QByteArray &validator, qint64 offeredSize, int inactivityLimitMs,
                       QObject *parent = nullptr);
-    ~InstallerDownload() override;
 
     // Starts the attempt; every outcome, even an immediate one, arrives later through finished.
     void start();
     // Where the current response continues the file (0 after a restart).
-    qint64 offset() const { return m_offset; }
+    qint64 offset() const { return m_fetch.offset(); }
     // Bytes of the whole file on disk so far.
-    qint64 onDisk() const { return m_offset + m_received; }
+    qint64 onDisk() const { return m_fetch.onDisk(); }
 
 signals:
     void restartedFromZero();
@@ -53,31 +49,14 @@ signals:
     void finished(const QString &error, bool rejected);
 
 private:
-    void sendRequest();
-    // Checks the answer's status and range once its headers are in; false when the reply was
-    // given up (failed or restarted).
-    bool acceptResponse();
-    void restartFromZero();
-    void onReadyRead();
-    void onReplyFinished();
-    bool writeAvailable();
-    void fail(const QString &error, bool rejected = false);
-    void dropReply();
+    void onAnswered();
+    void onProgress();
+    void onFinished(RangeFetch::Outcome outcome, const QString &error);
+    // Reports what is on disk and not yet reported.
+    void reportRest();
+    void reject(const QString &error);
 
-    QNetworkAccessManager *m_network;
-    QUrl m_url;
-    QFile m_file;
-    qint64 m_offset;
-    qint64 m_knownTotal;
-    QByteArray m_validator;
+    RangeFetch m_fetch;
     qint64 m_offeredSize;
-    int m_inactivityLimitMs;
-    QPointer<QNetworkReply> m_reply;
-    bool m_accepted = false;
-    bool m_ended = false;
-    bool m_restarted = false;
-    qint64 m_received = 0;
     qint64 m_reported = 0;
-    qint64 m_expected = -1;
-    qint64 m_rangeTotal = -1; // the whole file's size from Content-Range, -1 when not given
 };
